@@ -1,0 +1,27 @@
+# The two set-up commands: `make run` and `make test`. Both install what they need first.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: deps configure build test run clean sanitize
+
+deps:
+	@scripts/install-deps
+
+configure: deps
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+run: build
+	@scripts/run-player $(BUILD) $(FILE)
+
+sanitize:
+	$(MAKE) test BUILD=build-asan CMAKE_FLAGS=-DKORVEL_SANITIZE=ON
+
+clean:
+	rm -rf $(BUILD) build-asan

@@ -1,0 +1,119 @@
+#pragma once
+// The window-message layer: window handles, named properties, replaceable window procedures,
+// synchronous messages and timers, as the player and the control library expect them.
+// Handles are unique per user across processes; only the set-text message crosses processes.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvel::winsys {
+
+using HWND = std::int32_t;     // 0 is "no window"; valid handles are positive
+using UINT = std::uint32_t;
+using WPARAM = std::intptr_t;
+using LPARAM = std::intptr_t;  // for WM_SETTEXT: a const char* to NUL-terminated text
+using LRESULT = std::intptr_t;
+using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
+
+constexpr UINT WM_DESTROY = 2;
+constexpr UINT WM_SETTEXT = 12;
+constexpr UINT WM_GETTEXT = 13;       // wParam = buffer size, lParam = char* buffer
+constexpr UINT WM_GETTEXTLENGTH = 14;
+constexpr UINT WM_TIMER = 275;        // wParam = timer id
+constexpr UINT WM_USER = 1024;
+
+// Runs callbacks later on the owning thread's event loop; Qt supplies QTimer, tests a fake.
+class TimerDriver {
+public:
+    virtual ~TimerDriver() = default;
+    // Starts a repeating timer; returns a driver id (> 0), or 0 when refused.
+    virtual int start(int periodMs, std::function<void()> onTick) = 0;
+    virtual void stop(int driverId) = 0;
+};
+
+class WindowSystem {
+public:
+    // runtimeFolder: the per-user folder for handle blocks, the message registry, sockets and
+    // lock files (created with mode 0700). An empty folder picks $XDG_RUNTIME_DIR/korvel or
+    // the temp folder's "korvel-<uid>".
+    explicit WindowSystem(std::string runtimeFolder = {});
+    ~WindowSystem();
+    WindowSystem(const WindowSystem&) = delete;
+    WindowSystem& operator=(const WindowSystem&) = delete;
+
+    const std::string& runtimeFolder() const;
+
+    // --- windows
+    HWND createWindow(const std::string& className, HWND parent = 0, std::uint32_t style = 0,
+                      WNDPROC proc = nullptr);
+    bool destroyWindow(HWND hwnd);  // sends WM_DESTROY through the current procedure, then children
+    bool isWindow(HWND hwnd) const;  // also for handles of other processes of this user
+    std::int32_t windowProcessId(HWND hwnd) const;  // 0 when not a window
+    std::string className(HWND hwnd) const;
+    HWND parent(HWND hwnd) const;
+    HWND firstChild(HWND hwnd) const;
+    HWND nextSibling(HWND hwnd) const;
+    HWND findWindow(const std::string& className) const;  // top-level windows of this process
+    std::uint32_t style(HWND hwnd) const;
+    void setStyle(HWND hwnd, std::uint32_t style);
+    std::string windowText(HWND hwnd) const;
+
+    // Called by the default procedure after WM_SETTEXT changed the window's text.
+    void setTextChangedHandler(HWND hwnd, std::function<void(HWND)> handler);
+
+    // --- properties (a missing property reads 0)
+    bool setProp(HWND hwnd, const std::string& name, std::intptr_t value);
+    std::intptr_t getProp(HWND hwnd, const std::string& name) const;
+    std::intptr_t removeProp(HWND hwnd, const std::string& name);
+
+    // --- procedures
+    WNDPROC setWindowProc(HWND hwnd, WNDPROC proc);  // returns the old one, nullptr on failure
+    WNDPROC windowProc(HWND hwnd) const;
+    LRESULT callWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    static LRESULT defWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    LRESULT sendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    // The cross-process form of WM_SETTEXT: waits for the owner's answer; 0 when the window
+    // or its process is gone, or the peer is not this user.
+    LRESULT sendSetText(HWND hwnd, const std::string& text, int timeoutMs = 5000);
+
+    // --- timers (WM_TIMER through the current procedure, from the event loop)
+    std::uintptr_t setTimer(HWND hwnd, std::uintptr_t id, unsigned periodMs);
+    bool killTimer(HWND hwnd, std::uintptr_t id);
+    void setTimerDriver(TimerDriver* driver);
+
+    // --- register-message: the same name gives the same number (0xC000..0xFFFF) in every
+    // process of this user; 0 on failure
+    UINT registerWindowMessage(const std::string& name);
+
+    // --- incoming cross-process messages: the event loop watches this descriptor and calls
+    // processIncoming() when it is readable.
+    int incomingFd() const;
+    void processIncoming();
+
+    // The process-wide instance used by the free functions and the window procedures.
+    static WindowSystem* current();
+    static void setCurrent(WindowSystem* ws);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// A named mutex as a lock file in the runtime folder: held while the object lives.
+class NamedLock {
+public:
+    NamedLock(const std::string& runtimeFolder, const std::string& name);
+    ~NamedLock();
+    bool lock();       // blocks until held; false on error
+    bool tryLock();
+    void unlock();
+private:
+    int fd_ = -1;
+    bool held_ = false;
+};
+
+}  // namespace korvel::winsys
