@@ -1,7 +1,14 @@
 #pragma once
 // The window-message layer: window handles, named properties, replaceable window procedures,
 // synchronous messages and timers, as the player and the control library expect them.
-// Handles are unique per user across processes; only the set-text message crosses processes.
+// Handles are unique per user across processes; only the set-text message (and the is-window
+// query) crosses processes.
+//
+// Threading: a WindowSystem belongs to one thread (the event loop's), as a Windows thread owns
+// its windows; window procedures run on that thread only. Use one WindowSystem per process and
+// runtime folder. While it waits for another process (sendSetText, isWindow on a foreign
+// handle), this process's own incoming messages are served, as Windows does for a sent message,
+// so two processes sending to each other never deadlock: procedures may be re-entered then.
 
 #include <cstdint>
 #include <functional>
@@ -12,7 +19,7 @@
 
 namespace korvel::winsys {
 
-using HWND = std::int32_t;     // 0 is "no window"; valid handles are positive
+using HWND = std::int32_t;  // 0 is "no window"; valid handles are positive
 using UINT = std::uint32_t;
 using WPARAM = std::intptr_t;
 using LPARAM = std::intptr_t;  // for WM_SETTEXT: a const char* to NUL-terminated text
@@ -21,12 +28,14 @@ using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 
 constexpr UINT WM_DESTROY = 2;
 constexpr UINT WM_SETTEXT = 12;
-constexpr UINT WM_GETTEXT = 13;       // wParam = buffer size, lParam = char* buffer
+constexpr UINT WM_GETTEXT = 13;  // wParam = buffer size, lParam = char* buffer
 constexpr UINT WM_GETTEXTLENGTH = 14;
-constexpr UINT WM_TIMER = 275;        // wParam = timer id
+constexpr UINT WM_TIMER = 275;  // wParam = timer id
 constexpr UINT WM_USER = 1024;
 
 // Runs callbacks later on the owning thread's event loop; Qt supplies QTimer, tests a fake.
+// stop() may be called from inside a tick. The driver must outlive the WindowSystem using it,
+// or be taken away first with setTimerDriver(nullptr).
 class TimerDriver {
 public:
     virtual ~TimerDriver() = default;
@@ -39,7 +48,9 @@ class WindowSystem {
 public:
     // runtimeFolder: the per-user folder for handle blocks, the message registry, sockets and
     // lock files (created with mode 0700). An empty folder picks $XDG_RUNTIME_DIR/korvel or
-    // the temp folder's "korvel-<uid>".
+    // the temp folder's "korvel-<uid>". Throws std::runtime_error when the folder cannot be
+    // made a private folder of this user (for example one planted by another user).
+    // Destruction sends no WM_DESTROY: windows left over simply stop being windows.
     explicit WindowSystem(std::string runtimeFolder = {});
     ~WindowSystem();
     WindowSystem(const WindowSystem&) = delete;
@@ -47,16 +58,19 @@ public:
 
     const std::string& runtimeFolder() const;
 
-    // --- windows
+    // --- windows (class and property names compare without regard to case, as on Windows)
+    // 0 when parent is given but is not a live window of this process. proc nullptr: defWindowProc.
     HWND createWindow(const std::string& className, HWND parent = 0, std::uint32_t style = 0,
                       WNDPROC proc = nullptr);
-    bool destroyWindow(HWND hwnd);  // sends WM_DESTROY through the current procedure, then children
-    bool isWindow(HWND hwnd) const;  // also for handles of other processes of this user
+    // Sends WM_DESTROY through the current procedure (the window is still a window then), then
+    // destroys the children the same way; its timers die with it. False when not a window.
+    bool destroyWindow(HWND hwnd);
+    bool isWindow(HWND hwnd) const;                 // also for handles of other processes of this user
     std::int32_t windowProcessId(HWND hwnd) const;  // 0 when not a window
     std::string className(HWND hwnd) const;
     HWND parent(HWND hwnd) const;
-    HWND firstChild(HWND hwnd) const;
-    HWND nextSibling(HWND hwnd) const;
+    HWND firstChild(HWND hwnd) const;                     // 0: the first top-level window of this process
+    HWND nextSibling(HWND hwnd) const;                    // children and top-level windows in creation order
     HWND findWindow(const std::string& className) const;  // top-level windows of this process
     std::uint32_t style(HWND hwnd) const;
     void setStyle(HWND hwnd, std::uint32_t style);
@@ -75,22 +89,30 @@ public:
     WNDPROC windowProc(HWND hwnd) const;
     LRESULT callWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     static LRESULT defWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    // Local windows get the message directly. For another process's window the WM_SETTEXT goes
+    // to that process (only WM_SETTEXT does). The text ends at its first NUL byte, as a C string.
     LRESULT sendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    // The cross-process form of WM_SETTEXT: waits for the owner's answer; 0 when the window
-    // or its process is gone, or the peer is not this user.
+    // The cross-process form of WM_SETTEXT: waits for the owner's answer (its procedure's
+    // result); 0 when the window or its process is gone, the peer is not this user, or no
+    // answer came within timeoutMs.
     LRESULT sendSetText(HWND hwnd, const std::string& text, int timeoutMs = 5000);
 
     // --- timers (WM_TIMER through the current procedure, from the event loop)
+    // Replaces a timer with the same (hwnd, id); periods below 10 ms become 10 ms. Returns id
+    // (1 for id 0), 0 when hwnd is not a window of this process or the driver refuses. Timers
+    // set before a driver is given start when it is.
     std::uintptr_t setTimer(HWND hwnd, std::uintptr_t id, unsigned periodMs);
     bool killTimer(HWND hwnd, std::uintptr_t id);
     void setTimerDriver(TimerDriver* driver);
 
     // --- register-message: the same name gives the same number (0xC000..0xFFFF) in every
-    // process of this user; 0 on failure
+    // process of this user; 0 on failure (also for an empty name, a name over 255 characters or
+    // one holding a line break). Names compare without regard to case.
     UINT registerWindowMessage(const std::string& name);
 
     // --- incoming cross-process messages: the event loop watches this descriptor and calls
-    // processIncoming() when it is readable.
+    // processIncoming() when it is readable. -1 when this process cannot listen (then it can
+    // still send, but nobody can reach its windows).
     int incomingFd() const;
     void processIncoming();
 
@@ -103,14 +125,19 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-// A named mutex as a lock file in the runtime folder: held while the object lives.
+// A named mutex as a lock file in the runtime folder (empty: the default folder). The lock is
+// held from lock()/tryLock() until unlock() or the object's end; the system releases it when
+// the process dies. Two NamedLock objects exclude each other even in one process.
 class NamedLock {
 public:
     NamedLock(const std::string& runtimeFolder, const std::string& name);
     ~NamedLock();
-    bool lock();       // blocks until held; false on error
+    NamedLock(const NamedLock&) = delete;
+    NamedLock& operator=(const NamedLock&) = delete;
+    bool lock();  // blocks until held; false on error (also when the folder is unusable)
     bool tryLock();
     void unlock();
+
 private:
     int fd_ = -1;
     bool held_ = false;

@@ -1,0 +1,93 @@
+#pragma once
+// A scripted engine for tests: it records every call and plays by a script of states and times
+// that the test sets; failures are injected by refusing to create controls.
+
+#include "platform/engine/engine.h"
+
+#include <algorithm>
+
+namespace korvel::engine {
+
+struct FakeEngineScript {
+    EngineState state = EngineState::Idle;
+    double timeMs = 0;
+    double lengthMs = 0;
+};
+
+class FakeEngineControl : public EngineControl {
+public:
+    explicit FakeEngineControl(std::vector<std::string>& log, FakeEngineScript& script)
+        : log_(log), script_(script) {}
+
+    void setVisible(bool v) override { note("visible", v); }
+    void setAutoPlay(bool v) override { note("autoplay", v); }
+    void move(int l, int t, int w, int h) override {
+        log_.push_back("move " + std::to_string(l) + "," + std::to_string(t) + "," + std::to_string(w) +
+                       "," + std::to_string(h));
+    }
+    int playlistAdd(const std::string& location, const std::string&,
+                    const std::vector<std::string>& options) override {
+        log_.push_back("add " + location);
+        items_ = 1;
+        lastOptions = options;
+        return 0;
+    }
+    void playlistPlay() override {
+        log_.push_back("play");
+        if (items_ > 0) script_.state = EngineState::Playing;
+    }
+    void playlistTogglePause() override {
+        log_.push_back("togglePause");
+        if (script_.state == EngineState::Playing) script_.state = EngineState::Paused;
+        else if (items_ > 0) script_.state = EngineState::Playing;
+    }
+    void playlistStop() override {
+        log_.push_back("stop");
+        script_.state = EngineState::Stopped;
+        script_.timeMs = 0;
+    }
+    int playlistItemsCount() const override { return items_; }
+    EngineState inputState() const override { return script_.state; }
+    double inputPosition() const override {
+        return script_.lengthMs > 0 ? std::clamp(script_.timeMs / script_.lengthMs, 0.0, 1.0) : 0.0;
+    }
+    void setInputPosition(double p) override {
+        log_.push_back("position " + std::to_string(p));
+        script_.timeMs = p * script_.lengthMs;
+    }
+    double inputTime() const override { return script_.timeMs; }
+    double inputLength() const override { return script_.lengthMs; }
+    void setInputRate(double r) override { log_.push_back("rate " + std::to_string(r)); }
+    void setAudioVolume(int v) override { log_.push_back("volume " + std::to_string(v)); }
+    void audioToggleMute() override { log_.push_back("toggleMute"); }
+    void setVideoFullscreen(bool on) override { note("fullscreen", on); }
+    void videoToggleFullscreen() override { log_.push_back("toggleFullscreen"); }
+
+    std::vector<std::string> lastOptions;
+
+private:
+    void note(const char* what, bool v) { log_.push_back(std::string(what) + (v ? " on" : " off")); }
+    std::vector<std::string>& log_;
+    FakeEngineScript& script_;
+    int items_ = 0;
+};
+
+class FakeEngine : public EngineFactory {
+public:
+    std::unique_ptr<EngineControl> create(std::uintptr_t nativeWindow,
+                                          const std::vector<std::string>& options) override {
+        log.push_back("create " + std::to_string(nativeWindow));
+        if (refuseCreate) return nullptr;
+        ++created;
+        createdWithOptions = options;
+        return std::make_unique<FakeEngineControl>(log, script);
+    }
+
+    std::vector<std::string> log;
+    FakeEngineScript script;
+    std::vector<std::string> createdWithOptions;
+    bool refuseCreate = false;
+    int created = 0;
+};
+
+}  // namespace korvel::engine

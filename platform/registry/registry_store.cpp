@@ -1,0 +1,248 @@
+#include "platform/registry/registry_store.h"
+
+#include "platform/registry/key_name.h"
+#include "platform/registry/store_files.h"
+#include "platform/registry/text_format.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <utility>
+
+namespace korvel::registry {
+namespace {
+
+constexpr const char* kLockFileName = ".lock";
+
+template <typename Node>
+Node* findKey(Node& root, const std::vector<std::string>& path) {
+    Node* node = &root;
+    for (const std::string& name : path) {
+        node = node->child(name);
+        if (!node) return nullptr;
+    }
+    return node;
+}
+
+bool allows(Access granted, Access needed) {
+    return (static_cast<unsigned>(granted) & static_cast<unsigned>(needed)) ==
+           static_cast<unsigned>(needed);
+}
+
+std::filesystem::path homeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_dir)
+        return found->pw_dir;
+    return {};
+}
+
+}  // namespace
+
+RegistryStore::RegistryStore(std::filesystem::path folder)
+    : folder_(folder.empty() ? defaultFolder() : std::move(folder)) {}
+
+std::filesystem::path RegistryStore::defaultFolder() {
+    std::filesystem::path base;
+    // The XDG rules ignore a relative XDG_CONFIG_HOME.
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/')
+        base = config;
+    else
+        base = homeFolder() / ".config";
+    return base / "korvel" / "registry";
+}
+
+std::filesystem::path RegistryStore::fileOf(Root root) const {
+    return folder_ / (root == Root::ClassesRoot ? "HKEY_CLASSES_ROOT.txt" : "HKEY_CURRENT_USER.txt");
+}
+
+Status RegistryStore::resolve(Key key, Access needed, OpenKey& result) const {
+    if (key == kClassesRoot || key == kCurrentUser) {
+        result = {key == kClassesRoot ? Root::ClassesRoot : Root::CurrentUser, {}, Access::ReadWrite};
+        return Status::Success;
+    }
+    {
+        std::lock_guard guard(mutex_);
+        const auto found = handles_.find(static_cast<std::uint32_t>(key));
+        if (found == handles_.end()) return Status::InvalidHandle;
+        result = found->second;
+    }
+    return allows(result.access, needed) ? Status::Success : Status::AccessDenied;
+}
+
+Status RegistryStore::addHandle(OpenKey key, Key& result) {
+    std::lock_guard guard(mutex_);
+    // Skip numbers still in use (after wrapping) and the predefined roots' range.
+    do {
+        result = Key{nextHandle_};
+        nextHandle_ = nextHandle_ + 1 >= 0x80000000u ? 1 : nextHandle_ + 1;
+    } while (handles_.contains(static_cast<std::uint32_t>(result)));
+    handles_.emplace(static_cast<std::uint32_t>(result), std::move(key));
+    return Status::Success;
+}
+
+Status RegistryStore::load(Root root, KeyNode& tree) const {
+    std::string contents;
+    if (const Status status = readStoreFile(fileOf(root), contents); status != Status::Success)
+        return status;
+    tree = parseRegistryText(contents);
+    return Status::Success;
+}
+
+Status RegistryStore::modify(Root root, const std::function<Status(KeyNode& tree)>& change) {
+    if (const Status status = ensureFolder(folder_); status != Status::Success) return status;
+    FolderLock lock;
+    if (const Status status = lock.acquire(folder_ / kLockFileName); status != Status::Success)
+        return status;
+
+    // Re-read under the lock: another process may have written since this one last looked.
+    std::string before;
+    if (const Status status = readStoreFile(fileOf(root), before); status != Status::Success)
+        return status;
+    KeyNode tree = parseRegistryText(before);
+    if (const Status status = change(tree); status != Status::Success) return status;
+
+    const std::string after =
+        formatRegistryText(tree, root == Root::ClassesRoot ? "HKEY_CLASSES_ROOT" : "HKEY_CURRENT_USER");
+    if (after == before) return Status::Success;
+    if (after.size() > kMaxFileBytes) return Status::CantWrite;
+    return replaceFileAtomically(fileOf(root), after);
+}
+
+Status RegistryStore::inspect(Key key, const std::function<Status(const KeyNode& node)>& read) const {
+    OpenKey open;
+    if (const Status status = resolve(key, Access::Read, open); status != Status::Success) return status;
+    KeyNode tree;
+    if (const Status status = load(open.root, tree); status != Status::Success) return status;
+    const KeyNode* node = findKey(std::as_const(tree), open.path);
+    return node ? read(*node) : Status::KeyDeleted;
+}
+
+Status RegistryStore::createKey(Key parent, std::string_view subKey, Key& result,
+                                Disposition* disposition) {
+    result = Key::Invalid;
+    OpenKey open;
+    if (const Status status = resolve(parent, Access::Write, open); status != Status::Success)
+        return status;
+    const auto names = splitKeyPath(subKey);
+    if (!names || open.path.size() + names->size() > kMaxKeyDepth) return Status::InvalidParameter;
+
+    bool existed = true;
+    const Status status = modify(open.root, [&](KeyNode& tree) {
+        KeyNode* node = findKey(tree, open.path);
+        if (!node) return Status::KeyDeleted;
+        for (const std::string& name : *names) {
+            if (!node->child(name)) existed = false;
+            node = &node->ensureChild(name);
+        }
+        return Status::Success;
+    });
+    if (status != Status::Success) return status;
+
+    if (disposition)
+        *disposition = existed ? Disposition::OpenedExistingKey : Disposition::CreatedNewKey;
+    open.path.insert(open.path.end(), names->begin(), names->end());
+    open.access = Access::ReadWrite;
+    return addHandle(std::move(open), result);
+}
+
+Status RegistryStore::openKey(Key parent, std::string_view subKey, Access access, Key& result) {
+    result = Key::Invalid;
+    OpenKey open;
+    if (const Status status = resolve(parent, Access{0}, open); status != Status::Success)
+        return status;
+    const auto names = splitKeyPath(subKey);
+    if (!names || open.path.size() + names->size() > kMaxKeyDepth) return Status::InvalidParameter;
+
+    KeyNode tree;
+    if (const Status status = load(open.root, tree); status != Status::Success) return status;
+    const KeyNode* node = findKey(std::as_const(tree), open.path);
+    if (!node) return Status::KeyDeleted;
+    if (!findKey(*node, *names)) return Status::NotFound;
+
+    open.path.insert(open.path.end(), names->begin(), names->end());
+    open.access = access;
+    return addHandle(std::move(open), result);
+}
+
+Status RegistryStore::closeKey(Key key) {
+    if (key == kClassesRoot || key == kCurrentUser) return Status::Success;
+    std::lock_guard guard(mutex_);
+    return handles_.erase(static_cast<std::uint32_t>(key)) ? Status::Success : Status::InvalidHandle;
+}
+
+Status RegistryStore::setValue(Key key, std::string_view name, ValueType type, std::string_view data) {
+    if (!isSupported(type)) return Status::InvalidParameter;
+    OpenKey open;
+    if (const Status status = resolve(key, Access::Write, open); status != Status::Success) return status;
+    return modify(open.root, [&](KeyNode& tree) {
+        KeyNode* node = findKey(tree, open.path);
+        if (!node) return Status::KeyDeleted;
+        node->setValue(name, Value{type, std::string(data)});
+        return Status::Success;
+    });
+}
+
+Status RegistryStore::queryValue(Key key, std::string_view name, Value& result) const {
+    return inspect(key, [&](const KeyNode& node) {
+        const Value* value = node.value(name);
+        if (!value) return Status::NotFound;
+        result = *value;
+        return Status::Success;
+    });
+}
+
+Status RegistryStore::deleteValue(Key key, std::string_view name) {
+    OpenKey open;
+    if (const Status status = resolve(key, Access::Write, open); status != Status::Success) return status;
+    return modify(open.root, [&](KeyNode& tree) {
+        KeyNode* node = findKey(tree, open.path);
+        if (!node) return Status::KeyDeleted;
+        return node->removeValue(name) ? Status::Success : Status::NotFound;
+    });
+}
+
+Status RegistryStore::deleteKey(Key parent, std::string_view subKey) {
+    OpenKey open;
+    if (const Status status = resolve(parent, Access::Write, open); status != Status::Success)
+        return status;
+    auto names = splitKeyPath(subKey);
+    if (!names || names->empty()) return Status::InvalidParameter;
+    const std::string last = std::move(names->back());
+    names->pop_back();
+
+    return modify(open.root, [&](KeyNode& tree) {
+        KeyNode* node = findKey(tree, open.path);
+        if (!node) return Status::KeyDeleted;
+        KeyNode* owner = findKey(*node, *names);
+        const KeyNode* target = owner ? owner->child(last) : nullptr;
+        if (!target) return Status::NotFound;
+        if (target->childCount() > 0) return Status::AccessDenied;
+        owner->removeChild(last);
+        return Status::Success;
+    });
+}
+
+Status RegistryStore::enumKey(Key key, std::size_t index, std::string& name) const {
+    return inspect(key, [&](const KeyNode& node) {
+        const auto children = node.children();
+        if (index >= children.size()) return Status::NoMoreItems;
+        name = children[index]->name();
+        return Status::Success;
+    });
+}
+
+Status RegistryStore::enumValue(Key key, std::size_t index, std::string& name, Value& value) const {
+    return inspect(key, [&](const KeyNode& node) {
+        if (index >= node.values().size()) return Status::NoMoreItems;
+        name = node.values()[index].first;
+        value = node.values()[index].second;
+        return Status::Success;
+    });
+}
+
+}  // namespace korvel::registry

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "platform/registry/key_node.h"
+#include "platform/registry/status.h"
+#include "platform/registry/value.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace korvel::registry {
+
+// An open key, as HKEY. The two roots are predefined and always open (Windows numbers).
+enum class Key : std::uint32_t { Invalid = 0 };
+inline constexpr Key kClassesRoot = Key{0x80000000u};  // HKEY_CLASSES_ROOT
+inline constexpr Key kCurrentUser = Key{0x80000001u};  // HKEY_CURRENT_USER
+
+enum class Access : unsigned { Read = 1, Write = 2, ReadWrite = 3 };
+
+enum class Disposition : unsigned { CreatedNewKey = 1, OpenedExistingKey = 2 };
+
+// The per-user registry: HKEY_CURRENT_USER and HKEY_CLASSES_ROOT as trees of keys holding
+// string values, one text file per root in `folder` (see text_format.h).
+//
+// Every call reads the file afresh, so a handle always sees what other processes wrote; a
+// handle names a key by its path and reports KeyDeleted once another writer removed it.
+// Every change is a read-modify-write under the folder's lock, saved atomically. Calls are
+// safe from several threads.
+class RegistryStore {
+public:
+    // An empty folder means defaultFolder().
+    explicit RegistryStore(std::filesystem::path folder = {});
+    RegistryStore(const RegistryStore&) = delete;
+    RegistryStore& operator=(const RegistryStore&) = delete;
+
+    // $XDG_CONFIG_HOME/korvel/registry, or ~/.config/korvel/registry when that is not set.
+    static std::filesystem::path defaultFolder();
+    const std::filesystem::path& folder() const { return folder_; }
+
+    // RegCreateKeyEx: opens the key, creating it and its missing parents; read-write handle.
+    [[nodiscard]] Status createKey(Key parent, std::string_view subKey, Key& result,
+                                   Disposition* disposition = nullptr);
+    // RegOpenKeyEx. An empty subKey opens the parent's key again.
+    [[nodiscard]] Status openKey(Key parent, std::string_view subKey, Access access, Key& result);
+    // RegCloseKey. Closing a root is allowed and does nothing.
+    Status closeKey(Key key);
+
+    // RegSetValueEx / RegQueryValueEx / RegDeleteValue. An empty name is the (default) value.
+    [[nodiscard]] Status setValue(Key key, std::string_view name, ValueType type, std::string_view data);
+    [[nodiscard]] Status queryValue(Key key, std::string_view name, Value& result) const;
+    [[nodiscard]] Status deleteValue(Key key, std::string_view name);
+
+    // RegDeleteKey: only a key without subkeys (AccessDenied otherwise).
+    [[nodiscard]] Status deleteKey(Key parent, std::string_view subKey);
+
+    // RegEnumKeyEx / RegEnumValue: NoMoreItems past the end.
+    [[nodiscard]] Status enumKey(Key key, std::size_t index, std::string& name) const;
+    [[nodiscard]] Status enumValue(Key key, std::size_t index, std::string& name, Value& value) const;
+
+private:
+    enum class Root { ClassesRoot, CurrentUser };
+    struct OpenKey {
+        Root root;
+        std::vector<std::string> path;
+        Access access;
+    };
+
+    Status resolve(Key key, Access needed, OpenKey& result) const;
+    Status addHandle(OpenKey key, Key& result);
+    std::filesystem::path fileOf(Root root) const;
+    Status load(Root root, KeyNode& tree) const;
+    // Runs `change` on the freshly read tree under the lock and saves the result if it changed.
+    Status modify(Root root, const std::function<Status(KeyNode& tree)>& change);
+    // Reads the key's tree and hands `read` the key itself.
+    Status inspect(Key key, const std::function<Status(const KeyNode& node)>& read) const;
+
+    std::filesystem::path folder_;
+    mutable std::mutex mutex_;  // guards the handle table only
+    std::unordered_map<std::uint32_t, OpenKey> handles_;
+    std::uint32_t nextHandle_ = 1;
+};
+
+}  // namespace korvel::registry

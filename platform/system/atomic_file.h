@@ -1,0 +1,42 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace korvel::sys {
+
+// Why a file could not be written. The previous file, if any, is left as it was.
+struct FileError {
+    std::error_code code;
+    std::string message;  // what failed and on which path, for a log or a message box
+};
+
+// The system calls the atomic writer makes, so tests can make each of them fail.
+struct FileCalls {
+    int (*open)(const char* path, int flags, mode_t mode);
+    ssize_t (*write)(int fd, const void* data, size_t size);
+    int (*fsync)(int fd);
+    int (*close)(int fd);
+    int (*rename)(const char* from, const char* to);
+};
+
+const FileCalls& SystemFileCalls();
+
+// Replaces `target` with `bytes` so that anyone reading it, before or after a crash or a full
+// disk, sees either the whole previous file or the whole new one: the bytes go to a fresh
+// temporary file in the same folder, are flushed to disk and the temporary file is renamed
+// over the target. Works whether or not the target exists; creates its folder if needed;
+// keeps the mode of an existing target and writes through a symbolic link to its destination.
+// A temporary file left behind by an earlier crash is never reused or renamed. A new file gets
+// newFileMode less the umask.
+[[nodiscard]] std::optional<FileError> WriteFileAtomically(const std::filesystem::path& target,
+                                                           std::string_view bytes,
+                                                           const FileCalls& calls = SystemFileCalls(),
+                                                           mode_t newFileMode = 0666);
+
+}  // namespace korvel::sys

@@ -1,0 +1,59 @@
+#include "platform/winsys/runtime_folder.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace korvel::winsys::detail {
+
+namespace {
+
+std::string defaultFolder() {
+    const char* xdg = std::getenv("XDG_RUNTIME_DIR");
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/korvel";
+    const char* tmp = std::getenv("TMPDIR");
+    std::string base = (tmp && tmp[0] == '/') ? tmp : "/tmp";
+    return base + "/korvel-" + std::to_string(geteuid());
+}
+
+[[noreturn]] void fail(const std::string& folder, const std::string& why) {
+    throw std::runtime_error("winsys runtime folder " + folder + ": " + why);
+}
+
+}  // namespace
+
+std::string prepareRuntimeFolder(const std::string& requested) {
+    std::string folder = requested.empty() ? defaultFolder() : requested;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) fail(folder, std::strerror(errno));
+    struct stat st {};
+    if (lstat(folder.c_str(), &st) != 0) fail(folder, std::strerror(errno));
+    if (!S_ISDIR(st.st_mode)) fail(folder, "not a folder");
+    if (st.st_uid != geteuid()) fail(folder, "owned by another user");
+    if ((st.st_mode & 077) != 0 && chmod(folder.c_str(), 0700) != 0) fail(folder, std::strerror(errno));
+    return folder;
+}
+
+unsigned long long processStartTime(pid_t pid) {
+    if (pid <= 0) return 0;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(in, line)) return 0;
+    // The command name (field 2) may hold blanks and ')'; the fields after the last ')' are plain.
+    auto close = line.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream rest(line.substr(close + 1));
+    std::string field;
+    for (int i = 3; i <= 22 && rest >> field; ++i) {
+        if (i == 22) return std::strtoull(field.c_str(), nullptr, 10);
+    }
+    return 0;
+}
+
+}  // namespace korvel::winsys::detail

@@ -1,0 +1,21 @@
+#pragma once
+// The per-user runtime folder that every winsys process of this user shares.
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace korvel::winsys::detail {
+
+// Resolves the folder (empty: $XDG_RUNTIME_DIR/korvel, else <tmp>/korvel-<uid>), creates it
+// with mode 0700 when missing and makes sure it is a real folder of this user that nobody else
+// can enter. Throws std::runtime_error when it cannot be made so: a folder someone else planted
+// must never be used.
+std::string prepareRuntimeFolder(const std::string& requested);
+
+// The kernel's start time of a process (clock ticks since boot, /proc/<pid>/stat field 22);
+// 0 when the process does not exist. Together with the pid it names one process for good,
+// which guards the handle records against pid reuse.
+unsigned long long processStartTime(pid_t pid);
+
+}  // namespace korvel::winsys::detail

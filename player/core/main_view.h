@@ -1,0 +1,49 @@
+#pragma once
+// The narrow interface through which the player's logic talks to its window; the Qt main
+// window implements it, tests use a fake.
+
+#include <string>
+#include <vector>
+
+namespace korvel::core {
+
+struct ScreenMetrics {
+    double twipsPerPixelX = 15;
+    double twipsPerPixelY = 15;
+    int widthPx = 1024;
+    int heightPx = 768;
+};
+
+struct PointTwips {
+    double left = 0;
+    double top = 0;
+};
+
+class MainView {
+public:
+    virtual ~MainView() = default;
+    virtual ScreenMetrics screen() const = 0;
+    virtual void setWindowSizeTwips(int width, int height) = 0;
+    virtual void setMinimumSizeTwips(int width, int height) = 0;
+    virtual void setWindowPositionTwips(int left, int top) = 0;
+    virtual PointTwips windowPositionTwips() const = 0;
+    virtual bool isMaximized() const = 0;
+    virtual void setCaption(const std::string& text) = 0;
+    virtual void setTopmost(bool on) = 0;
+    virtual void flashCaption() = 0;
+    virtual void loadDefaultPictures(const std::string& videoPicture, const std::string& audioPicture) = 0;
+    // The multi-select open dialog; filter in the "name|patterns|name|patterns" form. Returns
+    // the chosen full paths in the dialog's order, none when cancelled.
+    virtual std::vector<std::string> showOpenDialog(const std::string& title, const std::string& filter,
+                                                    const std::string& initialFolder) = 0;
+};
+
+// Where a file goes to join the playlist (probe, add a row, maybe play).
+class FileAdder {
+public:
+    virtual ~FileAdder() = default;
+    virtual void LoadThumb(const std::string& title, const std::string& path, bool playOption,
+                           bool forcePlay) = 0;
+};
+
+}  // namespace korvel::core

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <filesystem>
+
+namespace korvel::core {
+
+inline constexpr const char* kSettingsFileName = "Config.cfg";
+
+// Where "Config.cfg" lives: in the program folder when the program may write there (a
+// portable or self-built install), else in the user's configuration folder,
+// $XDG_CONFIG_HOME/korvel (~/.config/korvel when that is unset). Creates nothing.
+std::filesystem::path ChooseSettingsPath(const std::filesystem::path& programFolder);
+
+}  // namespace korvel::core

@@ -1,0 +1,33 @@
+#pragma once
+// The single-instance channel on the window-message layer: two hidden text boxes, the set-text
+// hand-over between processes and the named lock "LindqvarKorvel".
+
+#include "platform/winsys/winsys.h"
+#include "player/core/single_instance.h"
+
+#include <functional>
+
+namespace korvel::core {
+
+class WinsysInstanceChannel : public InstanceChannel {
+public:
+    // onCommandText: called with txtCommand's new text whenever it changes.
+    WinsysInstanceChannel(winsys::WindowSystem& ws, std::function<void(const std::string&)> onCommandText);
+    ~WinsysInstanceChannel() override;
+
+    std::int32_t commandBox() const override { return txtCommand_; }
+    std::int32_t checkBox() const override { return txtCheckInstance_; }
+    bool isWindow(std::int32_t handle) const override;
+    std::intptr_t sendText(std::int32_t handle, const std::string& text) override;
+    void clearCommandText() override;
+    bool lock() override { return lock_.lock(); }
+    void unlock() override { lock_.unlock(); }
+
+private:
+    winsys::WindowSystem& ws_;
+    winsys::NamedLock lock_;
+    winsys::HWND txtCommand_ = 0;
+    winsys::HWND txtCheckInstance_ = 0;
+};
+
+}  // namespace korvel::core

@@ -1,0 +1,73 @@
+#pragma once
+// Fakes of the player's window, hand-over channel and adding path.
+
+#include "player/core/main_view.h"
+#include "player/core/single_instance.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace korvel::test {
+
+struct FakeView : core::MainView {
+    core::ScreenMetrics metrics{15, 15, 1920, 1080};
+    std::pair<int, int> size{0, 0}, minimum{0, 0};
+    core::PointTwips position;
+    bool maximized = false, topmost = false;
+    std::string caption;
+    int flashes = 0;
+
+    core::ScreenMetrics screen() const override { return metrics; }
+    void setWindowSizeTwips(int w, int h) override { size = {w, h}; }
+    void setMinimumSizeTwips(int w, int h) override { minimum = {w, h}; }
+    void setWindowPositionTwips(int l, int t) override { position = {double(l), double(t)}; }
+    core::PointTwips windowPositionTwips() const override { return position; }
+    bool isMaximized() const override { return maximized; }
+    void setCaption(const std::string& text) override { caption = text; }
+    void setTopmost(bool on) override { topmost = on; }
+    void flashCaption() override { ++flashes; }
+    void loadDefaultPictures(const std::string&, const std::string&) override {}
+    std::vector<std::string> dialogAnswer;
+    std::vector<std::string> dialogFolders;  // the folder each dialog opened in
+    std::vector<std::string> showOpenDialog(const std::string&, const std::string&,
+                                            const std::string& folder) override {
+        dialogFolders.push_back(folder);
+        return dialogAnswer;
+    }
+};
+
+struct AddCall {
+    std::string title, path;
+    bool playOption, forcePlay;
+    bool operator==(const AddCall&) const = default;
+};
+
+struct FakeAdder : core::FileAdder {
+    std::vector<AddCall> calls;
+    void LoadThumb(const std::string& t, const std::string& p, bool po, bool fp) override {
+        calls.push_back({t, p, po, fp});
+    }
+};
+
+// Other players are windows of this table: handle → the answer its owner gives to set-text.
+struct FakeChannel : core::InstanceChannel {
+    std::int32_t ownCommand = 501, ownCheck = 502;
+    std::map<std::int32_t, std::intptr_t> liveWindows;
+    std::vector<std::pair<std::int32_t, std::string>> sent;
+    int locks = 0, unlocks = 0, clears = 0;
+
+    std::int32_t commandBox() const override { return ownCommand; }
+    std::int32_t checkBox() const override { return ownCheck; }
+    bool isWindow(std::int32_t h) const override { return liveWindows.count(h) != 0; }
+    std::intptr_t sendText(std::int32_t h, const std::string& text) override {
+        sent.emplace_back(h, text);
+        auto it = liveWindows.find(h);
+        return it == liveWindows.end() ? 0 : it->second;
+    }
+    void clearCommandText() override { ++clears; }
+    bool lock() override { ++locks; return true; }
+    void unlock() override { ++unlocks; }
+};
+
+}  // namespace korvel::test

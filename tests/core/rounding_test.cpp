@@ -1,0 +1,33 @@
+#include "player/core/rounding.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace korvel::core {
+namespace {
+
+TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
+    struct Case {
+        double in;
+        double out;
+    };
+    const Case cases[] = {
+        {0.5, 0.0},       {1.5, 2.0},       {2.5, 2.0},    {3.5, 4.0},    {-0.5, -0.0},
+        {-1.5, -2.0},     {-2.5, -2.0},     {2.4999, 2.0}, {2.5001, 3.0}, {-2.6, -3.0},
+        {4237.5, 4238.0}, {4236.5, 4236.0}, {7.0, 7.0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RoundHalfEven(c.in), c.out) << c.in;
+}
+
+TEST(RoundToInt32, StaysDefinedOutsideTheRange) {
+    EXPECT_EQ(RoundToInt32(306.5), 306);
+    EXPECT_EQ(RoundToInt32(-193.5), -194);
+    EXPECT_EQ(RoundToInt32(1e12), std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(RoundToInt32(-1e12), std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(RoundToInt32(std::nan("")), 0);
+}
+
+}  // namespace
+}  // namespace korvel::core

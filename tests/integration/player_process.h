@@ -1,0 +1,45 @@
+#pragma once
+// Runs the real player as a child process in a sandbox of its own: a private program folder
+// holding a copy of the program, and HOME, XDG and runtime folders under a temporary folder,
+// on Qt's offscreen platform.
+
+#include <chrono>
+#include <functional>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace korvel::test {
+
+class PlayerSandbox {
+public:
+    PlayerSandbox();
+    ~PlayerSandbox();  // ends the players it started that still run
+
+    const std::filesystem::path& root() const { return root_; }
+    std::filesystem::path programFolder() const { return root_ / "program"; }
+    std::filesystem::path configFile() const { return programFolder() / "Config.cfg"; }
+    std::filesystem::path home() const { return root_ / "home"; }
+    std::filesystem::path instanceRecords() const;
+
+    // Starts the player with these arguments; its standard error goes to log(index).
+    pid_t start(const std::vector<std::string>& args = {});
+    std::string log(pid_t pid) const;
+
+    // The exit status once the process has ended, or nullopt when it still runs after timeout.
+    std::optional<int> waitExit(pid_t pid, std::chrono::milliseconds timeout);
+    bool running(pid_t pid);
+    // Waits until the player wrote its single-instance records (it then runs its event loop).
+    bool waitUntilRunningPlayer(pid_t pid, std::chrono::milliseconds timeout);
+    // Polls cond every 20 ms until it holds or the timeout passes.
+    static bool waitFor(const std::function<bool()>& cond, std::chrono::milliseconds timeout);
+
+private:
+    std::filesystem::path root_;
+    std::vector<pid_t> started_;
+    std::vector<pid_t> reaped_;
+};
+
+}  // namespace korvel::test

@@ -1,0 +1,164 @@
+// The real player process: settings file on a normal close, single instance and hand-over.
+
+#include "player_process.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sstream>
+
+namespace korvel::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The 46 default lines for the sandbox's home on Qt's offscreen screen (800 × 800 at 96 DPI,
+// 15 twips per pixel).
+std::string defaultConfig(const std::filesystem::path& home) {
+    std::ostringstream text;
+    auto line = [&](const std::string& s) { text << s << "\r\n"; };
+    auto number = [&](long n) { text << (n < 0 ? "" : " ") << n << " \r\n"; };
+    line("English");
+    line((home / "Desktop").string());
+    for (long n : {1, 2, 0, 1, 0, 0, 0, 0, 0, 1, 0}) number(n);
+    line((home / "Pictures").string());
+    line("IMG_");
+    number(1);
+    number(0);
+    for (int i = 0; i < 24; ++i) number(0);
+    // centred: 800·15/2 − 5820/2 = 3090; 800·15/2 − 7725/2 = 2137.5, to the even neighbour 2138
+    for (long n : {3090, 2138, 5820, 7725, 0}) number(n);
+    return text.str();
+}
+
+class PlayerStartup : public ::testing::Test {
+protected:
+    pid_t startRunning(const std::vector<std::string>& args = {}) {
+        const pid_t pid = sandbox.start(args);
+        EXPECT_GT(pid, 0);
+        EXPECT_TRUE(sandbox.waitUntilRunningPlayer(pid, 20s)) << sandbox.log(pid);
+        return pid;
+    }
+    std::optional<int> closeWith(pid_t pid, int signal) {
+        ::kill(pid, signal);
+        return sandbox.waitExit(pid, 20s);
+    }
+    std::filesystem::path mediaFile(const std::string& name) {
+        const auto path = sandbox.root() / name;
+        WriteBytes(path, "not really media");
+        return path;
+    }
+    PlayerSandbox sandbox;
+};
+
+TEST_F(PlayerStartup, FreshProgramFolderLeavesTheDefaultsAfterANormalClose) {
+    const pid_t player = startRunning();
+    EXPECT_EQ(closeWith(player, SIGTERM), 0);
+    EXPECT_EQ(ReadBytes(sandbox.configFile()), defaultConfig(sandbox.home()));
+}
+
+TEST_F(PlayerStartup, UnreadableSettingsAreReplacedByTheDefaults) {
+    const std::string broken[] = {
+        std::string("English\r\n/tmp\r\n 1 \r\n", 18),             // truncated
+        std::string("\x00\xff\xfe garbage \x01\x02\r\n\x7f", 17),  // binary
+        std::string(3 * 1024 * 1024, 'x'),                         // one enormous line
+    };
+    for (const auto& content : broken) {
+        WriteBytes(sandbox.configFile(), content);
+        const pid_t player = startRunning();
+        EXPECT_EQ(closeWith(player, SIGINT), 0);
+        EXPECT_EQ(ReadBytes(sandbox.configFile()), defaultConfig(sandbox.home()));
+    }
+}
+
+TEST_F(PlayerStartup, UnwritableSettingsDoNotStopThePlayer) {
+    // Folders in place of the files: no write can succeed, not even as root.
+    std::filesystem::create_directories(sandbox.configFile());
+    std::filesystem::create_directories(sandbox.instanceRecords());
+    const pid_t player = startRunning();
+    EXPECT_EQ(closeWith(player, SIGTERM), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(sandbox.configFile()));
+}
+
+TEST_F(PlayerStartup, SecondStartHandsOverAndEnds) {
+    const pid_t first = startRunning();
+    const auto film = mediaFile("my film's cut (1).mkv");
+
+    // A bare second start only says hello.
+    const pid_t bare = sandbox.start();
+    EXPECT_EQ(sandbox.waitExit(bare, 20s), 0);
+
+    // A file (with the add-only marker) reaches the running player, which adds without playing.
+    const pid_t withFile = sandbox.start({film.string(), "*Add"});
+    EXPECT_EQ(sandbox.waitExit(withFile, 20s), 0);
+    const std::string expected = "path=" + film.string();
+    EXPECT_TRUE(PlayerSandbox::waitFor([&] { return sandbox.log(first).find(expected) != std::string::npos; }, 10s))
+        << sandbox.log(first);
+    EXPECT_NE(sandbox.log(first).find("forcePlay=false"), std::string::npos);
+
+    // Missing and unsupported files are not handed over.
+    const auto text = mediaFile("notes.txt");
+    for (const std::string& arg : {(sandbox.root() / "gone.mkv").string(), text.string()}) {
+        const pid_t ignored = sandbox.start({arg});
+        EXPECT_EQ(sandbox.waitExit(ignored, 20s), 0);
+        EXPECT_EQ(sandbox.log(first).find("path=" + arg), std::string::npos);
+    }
+    EXPECT_TRUE(sandbox.running(first));
+    EXPECT_EQ(closeWith(first, SIGTERM), 0);
+}
+
+TEST_F(PlayerStartup, FirstStartAddsItsOwnFile) {
+    const auto song = mediaFile("SONG.MP3");
+    const pid_t player = startRunning({song.string()});
+    EXPECT_NE(sandbox.log(player).find("path=" + song.string() + " playOption=false forcePlay=true"),
+              std::string::npos)
+        << sandbox.log(player);
+    EXPECT_EQ(closeWith(player, SIGTERM), 0);
+}
+
+TEST_F(PlayerStartup, NewInstancePerFileKeepsEveryStart) {
+    const pid_t first = startRunning();
+    ASSERT_EQ(closeWith(first, SIGTERM), 0);
+    std::string config = ReadBytes(sandbox.configFile());
+    // line 11 is UseNewInstance
+    std::size_t at = 0;
+    for (int i = 0; i < 10; ++i) at = config.find("\r\n", at) + 2;
+    config.replace(at, config.find("\r\n", at) - at, " 1 ");
+    WriteBytes(sandbox.configFile(), config);
+
+    const pid_t a = startRunning();
+    const pid_t b = startRunning();
+    EXPECT_TRUE(sandbox.running(a));
+    EXPECT_TRUE(sandbox.running(b));
+    EXPECT_EQ(closeWith(b, SIGTERM), 0);
+    EXPECT_EQ(closeWith(a, SIGTERM), 0);
+}
+
+TEST_F(PlayerStartup, TenStartsAtOnceLeaveOnePlayer) {
+    std::vector<pid_t> starts;
+    for (int i = 0; i < 10; ++i) starts.push_back(sandbox.start());
+    // Nine end after saying hello; the one that stays is the running player.
+    std::vector<pid_t> survivors = starts;
+    std::vector<int> statuses;
+    PlayerSandbox::waitFor(
+        [&] {
+            for (auto it = survivors.begin(); it != survivors.end();) {
+                if (auto status = sandbox.waitExit(*it, 0ms)) {
+                    statuses.push_back(*status);
+                    it = survivors.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            return survivors.size() <= 1;
+        },
+        60s);
+    ASSERT_EQ(survivors.size(), 1u);
+    EXPECT_EQ(statuses, std::vector<int>(9, 0));
+    EXPECT_TRUE(sandbox.waitUntilRunningPlayer(survivors[0], 20s));
+    EXPECT_EQ(closeWith(survivors[0], SIGTERM), 0);
+}
+
+}  // namespace
+}  // namespace korvel::test

@@ -1,0 +1,97 @@
+#include "platform/registry/registry_store.h"
+#include "registry_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <string>
+
+namespace korvel::registry::testing {
+namespace {
+
+constexpr int kWriters = 2;
+constexpr int kKeysEach = 60;
+
+// One writer process: distinct keys of its own, plus distinct values in one key both share.
+int writeMany(const std::filesystem::path& folder, int writer) {
+    RegistryStore store(folder);
+    const std::string mine = "Software\\Race\\Writer" + std::to_string(writer);
+    for (int i = 0; i < kKeysEach; ++i) {
+        const std::string item = std::to_string(writer) + "-" + std::to_string(i);
+        if (put(store, kCurrentUser, mine + "\\Key" + std::to_string(i), "", item) != Status::Success)
+            return 20;
+        if (put(store, kCurrentUser, "Software\\Race", "Value" + item, item) != Status::Success)
+            return 21;
+    }
+    return 0;
+}
+
+class ConcurrentWriters : public RegistryTest {
+protected:
+    std::size_t subkeyCount(RegistryStore& store, const std::string& path) {
+        Key key{};
+        if (store.openKey(kCurrentUser, path, Access::Read, key) != Status::Success) return 0;
+        std::size_t count = 0;
+        std::string name;
+        while (store.enumKey(key, count, name) == Status::Success) ++count;
+        (void)store.closeKey(key);
+        return count;
+    }
+};
+
+TEST_F(ConcurrentWriters, TwoProcessesWritingDistinctKeysLoseNothing) {
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    std::array<pid_t, kWriters> writers{};
+    for (int w = 0; w < kWriters; ++w) {
+        writers[w] = ::fork();
+        ASSERT_GE(writers[w], 0);
+        if (writers[w] == 0) {
+            ::close(go[1]);
+            char start = 0;
+            if (::read(go[0], &start, 1) != 1) ::_exit(30);  // both start together
+            ::_exit(writeMany(folder_, w));
+        }
+    }
+    ::close(go[0]);
+    ASSERT_EQ(::write(go[1], "GG", kWriters), kWriters);
+    ::close(go[1]);
+
+    // Meanwhile this process reads without a lock: writers only add keys, so a count that goes
+    // down would mean it saw a half-written file.
+    RegistryStore reader(folder_);
+    std::array<std::size_t, kWriters> seen{};
+    int running = kWriters;
+    std::array<int, kWriters> exitCodes{-1, -1};
+    while (running > 0) {
+        for (int w = 0; w < kWriters; ++w) {
+            const std::size_t now = subkeyCount(reader, "Software\\Race\\Writer" + std::to_string(w));
+            EXPECT_GE(now, seen[w]) << "writer " << w;
+            seen[w] = std::max(seen[w], now);
+            int status = 0;
+            if (exitCodes[w] == -1 && ::waitpid(writers[w], &status, WNOHANG) == writers[w]) {
+                exitCodes[w] = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                --running;
+            }
+        }
+    }
+    for (int w = 0; w < kWriters; ++w) EXPECT_EQ(exitCodes[w], 0) << "writer " << w;
+
+    RegistryStore after(folder_);
+    for (int w = 0; w < kWriters; ++w) {
+        EXPECT_EQ(subkeyCount(after, "Software\\Race\\Writer" + std::to_string(w)), std::size_t(kKeysEach));
+        for (int i = 0; i < kKeysEach; ++i) {
+            const std::string item = std::to_string(w) + "-" + std::to_string(i);
+            EXPECT_EQ(get(after, kCurrentUser, "Software\\Race\\Writer" + std::to_string(w) + "\\Key" + std::to_string(i), ""),
+                      item);
+            EXPECT_EQ(get(after, kCurrentUser, "Software\\Race", "Value" + item), item);
+        }
+    }
+    EXPECT_EQ(strayFiles(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace korvel::registry::testing
