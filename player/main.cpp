@@ -59,8 +59,8 @@ int main(int argc, char** argv) {
     core::PlayerEnvironment env;
     env.programFolder = sys::programFolder();
     env.configPath = core::ChooseSettingsPath(env.programFolder).string();
-    env.desktopFolder = sys::desktopFolder();
-    env.picturesFolder = sys::picturesFolder();
+    env.desktopFolder = sys::DesktopFolder();
+    env.picturesFolder = sys::PicturesFolder();
 
     core::Player core(window, store, channel, adder, env);
     player = &core;

@@ -1,6 +1,6 @@
 #include "player/core/command_line.h"
 
-#include "player/core/text.h"
+#include "player/common/text.h"
 
 #include <algorithm>
 

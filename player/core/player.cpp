@@ -2,9 +2,9 @@
 
 #include "player/core/media_files.h"
 #include "player/core/open_dialog.h"
-#include "player/core/rounding.h"
+#include "player/common/rounding.h"
 #include "player/core/settings/settings_file.h"
-#include "player/core/text.h"
+#include "player/common/text.h"
 
 #include <exception>
 

@@ -6,7 +6,7 @@
 #include "player/core/command_line.h"
 #include "player/core/engine_options.h"
 #include "player/core/main_view.h"
-#include "player/core/name_map.h"
+#include "player/common/name_map.h"
 #include "player/core/settings/settings.h"
 #include "player/core/settings/settings_defaults.h"
 #include "player/core/settings/settings_file.h"

@@ -1,4 +1,4 @@
-#include "player/core/rounding.h"
+#include "player/common/rounding.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +27,23 @@ TEST(RoundToInt32, StaysDefinedOutsideTheRange) {
     EXPECT_EQ(RoundToInt32(1e12), std::numeric_limits<std::int32_t>::max());
     EXPECT_EQ(RoundToInt32(-1e12), std::numeric_limits<std::int32_t>::min());
     EXPECT_EQ(RoundToInt32(std::nan("")), 0);
+}
+
+}  // namespace
+}  // namespace korvel::core
+
+#include "player/common/number_format.h"
+
+namespace korvel::core {
+namespace {
+
+TEST(FormatSingle, SevenSignificantDigitsNoTrailingZeros) {
+    const std::pair<double, const char*> cases[] = {
+        {6, "6"},       {0.2, "0.2"},   {83.4, "83.4"},      {90, "90"},         {4.0 / 3, "1.333333"},
+        {25, "25"},     {29.97, "29.97"}, {-1.5, "-1.5"},    {1234567, "1234567"}, {-0.0, "0"},
+        {0.05, "0.05"}, {1.0 / 3, "0.3333333"},
+    };
+    for (const auto& [value, text] : cases) EXPECT_EQ(FormatSingle(value), text) << value;
 }
 
 }  // namespace

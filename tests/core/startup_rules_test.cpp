@@ -2,7 +2,7 @@
 
 #include "player/core/command_line.h"
 #include "player/core/media_files.h"
-#include "player/core/name_map.h"
+#include "player/common/name_map.h"
 #include "player/core/open_dialog.h"
 
 #include <gtest/gtest.h>

@@ -4,11 +4,11 @@
 
 namespace korvel::sys {
 
-std::string desktopFolder() {
+std::string DesktopFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation).toStdString();
 }
 
-std::string picturesFolder() {
+std::string PicturesFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation).toStdString();
 }
 

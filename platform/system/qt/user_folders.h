@@ -3,6 +3,6 @@
 
 namespace korvel::sys {
 // The XDG desktop and pictures folders (without a trailing "/").
-std::string desktopFolder();
-std::string picturesFolder();
+std::string DesktopFolder();
+std::string PicturesFolder();
 }  // namespace korvel::sys

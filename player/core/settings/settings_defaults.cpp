@@ -5,7 +5,7 @@
 #include <type_traits>
 #include <variant>
 
-#include "player/core/rounding.h"
+#include "player/common/rounding.h"
 #include "player/core/settings/settings_fields.h"
 
 namespace korvel::core {

@@ -122,26 +122,29 @@ decltype(auto) VisitField(Record& record, const SettingsField& field, Visitor&& 
 }
 
 namespace detail {
+// holds_alternative/get rather than get_if: comparing addresses is not a constant expression
+// under the address sanitizer.
 constexpr bool DefaultFitsKind(const SettingsField& field) {
-    if (const auto* derived = std::get_if<DerivedDefault>(&field.defaultValue)) {
-        const bool folder =
-            *derived == DerivedDefault::DesktopFolder || *derived == DerivedDefault::PicturesFolder;
+    if (std::holds_alternative<DerivedDefault>(field.defaultValue)) {
+        const DerivedDefault derived = std::get<DerivedDefault>(field.defaultValue);
+        const bool folder = derived == DerivedDefault::DesktopFolder || derived == DerivedDefault::PicturesFolder;
         return folder == (field.kind() == FieldKind::String);
     }
     if (field.kind() == FieldKind::String)
         return std::holds_alternative<std::string_view>(field.defaultValue);
-    const auto* number = std::get_if<std::int32_t>(&field.defaultValue);
-    if (number == nullptr) return false;
-    return field.kind() == FieldKind::Int32 || (*number >= std::numeric_limits<std::int16_t>::min() &&
-                                                *number <= std::numeric_limits<std::int16_t>::max());
+    if (!std::holds_alternative<std::int32_t>(field.defaultValue)) return false;
+    const std::int32_t number = std::get<std::int32_t>(field.defaultValue);
+    return field.kind() == FieldKind::Int32 || (number >= std::numeric_limits<std::int16_t>::min() &&
+                                                number <= std::numeric_limits<std::int16_t>::max());
 }
 
 constexpr bool TableIsSound() {
     std::size_t flags = 0;
     for (const SettingsField& field : kSettingsFields) {
         if (!DefaultFitsKind(field)) return false;
-        if (const auto* flag = std::get_if<AssociationFlagIndex>(&field.member)) {
-            if (flag->index != flags++) return false;  // each flag once, in file-type order
+        if (std::holds_alternative<AssociationFlagIndex>(field.member)) {
+            // each flag once, in file-type order
+            if (std::get<AssociationFlagIndex>(field.member).index != flags++) return false;
         }
     }
     return flags == kAssociationFlagCount;

@@ -1,6 +1,6 @@
-#include "player/core/name_map.h"
+#include "player/common/name_map.h"
 
-#include "player/core/text.h"
+#include "player/common/text.h"
 
 #include <cstdlib>
 #include <fstream>
