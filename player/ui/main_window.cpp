@@ -8,13 +8,20 @@
 #include <QFrame>
 #include <QLabel>
 #include <QScreen>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <cmath>
 
 namespace korvel::ui {
 
 MainWindow::MainWindow(QWidget* parent)
-    : QWidget(parent), lblCaption_(new QLabel(this)), fraVideo_(new QFrame(this)) {
+    : QWidget(parent),
+      lblCaption_(new QLabel(this)),
+      fraVideo_(new QFrame(this)),
+      lblRate_(new QLabel(this)),
+      lblTimeElapsed_(new QLabel(QStringLiteral("00:00:00 / 00:00:00"), this)),
+      progressBack_(new QFrame(this)),
+      progress_(new QFrame(progressBack_)) {
     setObjectName(QStringLiteral("frmMain"));
     setAutoFillBackground(true);
     QPalette frame = palette();
@@ -33,6 +40,25 @@ MainWindow::MainWindow(QWidget* parent)
     layout->setSpacing(0);
     layout->addWidget(lblCaption_);
     layout->addWidget(fraVideo_, 1);
+
+    progressBack_->setFixedHeight(8);
+    progressBack_->setAutoFillBackground(true);
+    QPalette back = progressBack_->palette();
+    back.setColor(QPalette::Window, QColor(0x50, 0x56, 0x60));
+    progressBack_->setPalette(back);
+    progress_->setAutoFillBackground(true);
+    QPalette filled = progress_->palette();
+    filled.setColor(QPalette::Window, QColor(0x4a, 0x9e, 0xe8));
+    progress_->setPalette(filled);
+    progress_->setGeometry(0, 0, 0, 8);
+    layout->addSpacing(4);
+    layout->addWidget(progressBack_);
+    auto* status = new QHBoxLayout;
+    status->addWidget(lblTimeElapsed_);
+    status->addStretch(1);
+    status->addWidget(lblRate_);
+    lblRate_->hide();
+    layout->addLayout(status);
 }
 
 core::ScreenMetrics MainWindow::screen() const {
@@ -91,6 +117,28 @@ void MainWindow::loadDefaultPictures(const std::string& videoPicture, const std:
     defaultVideoPicture_.load(QString::fromStdString(videoPicture));
     defaultAudioPicture_.load(QString::fromStdString(audioPicture));
 }
+
+std::uintptr_t MainWindow::videoWindow() {
+    // A native window of its own, so the engine can draw into it.
+    fraVideo_->setAttribute(Qt::WA_NativeWindow);
+    return static_cast<std::uintptr_t>(fraVideo_->winId());
+}
+
+void MainWindow::setVideoFullScreen(bool on) {
+    if (on) showFullScreen();
+    else showNormal();
+}
+
+void MainWindow::setRateLabel(const std::string& text, bool visible) {
+    lblRate_->setText(QString::fromStdString(text));
+    lblRate_->setVisible(visible);
+}
+
+void MainWindow::setTimeLabel(const std::string& text) { lblTimeElapsed_->setText(QString::fromStdString(text)); }
+
+int MainWindow::progressBarWidth() const { return progressBack_->width(); }
+
+void MainWindow::setProgressWidth(int pixels) { progress_->setGeometry(0, 0, pixels, progressBack_->height()); }
 
 std::vector<std::string> MainWindow::showOpenDialog(const std::string& title, const std::string& filter,
                                                     const std::string& initialFolder) {

@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QWidget>
 #include <functional>
+#include <map>
 
 class QFrame;
 class QLabel;
@@ -33,6 +34,19 @@ public:
     void flashCaption() override;
     void loadDefaultPictures(const std::string& videoPicture, const std::string& audioPicture) override;
 
+    void setMenuEnabled(const std::string& key, bool enabled) override { menuEnabled_[key] = enabled; }
+    void setMenuChecked(const std::string& key, bool checked) override { menuChecked_[key] = checked; }
+    void setButtonState(int hitIndex, int state) override { buttonStates_[hitIndex] = state; }
+    void repaintChrome() override { update(); }
+    std::uintptr_t videoWindow() override;
+    void setVideoFullScreen(bool on) override;
+    void setRateLabel(const std::string& text, bool visible) override;
+    void setTimeLabel(const std::string& text) override;
+    int progressBarWidth() const override;
+    void setProgressWidth(int pixels) override;
+    int volumeSliderInnerWidth() const override { return 110; }
+    void setVolumeKnobLeft(int) override {}
+
     std::vector<std::string> showOpenDialog(const std::string& title, const std::string& filter,
                                             const std::string& initialFolder) override;
 
@@ -44,6 +58,12 @@ protected:
 private:
     QLabel* lblCaption_;
     QFrame* fraVideo_;
+    QLabel* lblRate_;
+    QLabel* lblTimeElapsed_;
+    QFrame* progressBack_;
+    QFrame* progress_;
+    std::map<std::string, bool> menuEnabled_, menuChecked_;
+    std::map<int, int> buttonStates_;
     QImage defaultVideoPicture_;
     QImage defaultAudioPicture_;
     // Where the player last placed the window: its twips survive unchanged while the window

@@ -28,6 +28,31 @@ struct FakeView : core::MainView {
     void setTopmost(bool on) override { topmost = on; }
     void flashCaption() override { ++flashes; }
     void loadDefaultPictures(const std::string&, const std::string&) override {}
+    std::map<std::string, bool> menuEnabled, menuChecked;
+    std::map<int, int> buttons;
+    int repaints = 0;
+    std::uintptr_t videoHandle = 77;
+    bool videoFullScreen = false;
+    std::string rateLabel, timeLabel;
+    bool rateVisible = false;
+    int barWidth = 200, progressWidth = -1, sliderWidth = 110, knobLeft = -1;
+
+    void setMenuEnabled(const std::string& key, bool on) override { menuEnabled[key] = on; }
+    void setMenuChecked(const std::string& key, bool on) override { menuChecked[key] = on; }
+    void setButtonState(int index, int state) override { buttons[index] = state; }
+    void repaintChrome() override { ++repaints; }
+    std::uintptr_t videoWindow() override { return videoHandle; }
+    void setVideoFullScreen(bool on) override { videoFullScreen = on; }
+    void setRateLabel(const std::string& text, bool visible) override {
+        rateLabel = text;
+        rateVisible = visible;
+    }
+    void setTimeLabel(const std::string& text) override { timeLabel = text; }
+    int progressBarWidth() const override { return barWidth; }
+    void setProgressWidth(int pixels) override { progressWidth = pixels; }
+    int volumeSliderInnerWidth() const override { return sliderWidth; }
+    void setVolumeKnobLeft(int pixels) override { knobLeft = pixels; }
+
     std::vector<std::string> dialogAnswer;
     std::vector<std::string> dialogFolders;  // the folder each dialog opened in
     std::vector<std::string> showOpenDialog(const std::string&, const std::string&,

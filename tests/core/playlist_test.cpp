@@ -1,0 +1,193 @@
+// The playlist's lists, orders, modes and what follows an entry's end, with a fake control that
+// keeps the list control's selection rules and a host that records what it was asked.
+
+#include "fakes.h"
+#include "player/core/playlist.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+namespace korvel::core {
+namespace {
+
+struct FakeControl : PlaylistControl {
+    std::vector<std::string> rows;
+    int selected = -1;
+    int Count() const override { return static_cast<int>(rows.size()); }
+    int SelectedItem() const override { return selected; }
+    void setSelectedItem(int i) override {
+        if (i >= 0 && i < Count()) selected = i;
+    }
+    std::string SelectedText() const override { return selected >= 0 && selected < Count() ? rows[selected] : ""; }
+    void AddItem(const std::string& title, const QImage&) override { rows.push_back(title); }
+    void RemoveItem(int i) override {
+        if (i < 0 || i >= Count()) return;
+        rows.erase(rows.begin() + i);
+        if (!rows.empty() && i < Count()) selected = i;
+    }
+    void Clear() override {
+        rows.clear();
+        selected = -1;
+    }
+};
+
+struct FakeHost : PlaylistHost {
+    std::vector<std::string> calls;
+    bool playing = true;
+    int engineItems = 1;
+    void PlayItem(int i, bool) override { calls.push_back("play " + std::to_string(i)); }
+    bool IsPlaying() const override { return playing; }
+    int EngineItemsCount() const override { return engineItems; }
+    void cmdStopClick() override { calls.push_back("stop"); }
+    void CMDPlayClick() override { calls.push_back("replay"); }
+    void DoAfterFinishPlay() override { calls.push_back("after"); }
+    void LoadThumb(const std::string& t, const std::string& p, bool, bool) override {
+        calls.push_back("add " + t + " " + p);
+    }
+    void HidePlaylist() override { calls.push_back("hide"); }
+};
+
+class PlaylistTest : public ::testing::Test {
+protected:
+    void fill(int n) {
+        for (int i = 0; i < n; ++i)
+            playlist.Append("t" + std::to_string(i), QImage(), "/m/" + std::to_string(i) + ".mkv", "r" + std::to_string(i));
+        control.setSelectedItem(0);
+        playlist.BuildNormalOrder();
+    }
+    FakeControl control;
+    test::FakeView view;
+    FakeHost host;
+    std::int32_t playMode = 1, repeatMode = 0;
+    Playlist playlist{control, view, host, playMode, repeatMode};
+};
+
+TEST_F(PlaylistTest, EndOfItemForEveryModeAndPosition) {
+    struct Case {
+        std::int32_t play, repeat;
+        int position;
+        std::vector<std::string> expected;
+    };
+    const std::vector<std::string> stopAfter = {"stop", "after"}, replay = {"stop", "replay"};
+    const Case cases[] = {
+        // normal: one entry, then stop — unless single repeat replays it
+        {0, 0, 0, stopAfter}, {0, 0, 2, stopAfter}, {0, 2, 1, stopAfter}, {0, 1, 1, replay},
+        // continuous
+        {1, 0, 0, {"play 1"}}, {1, 0, 1, {"play 2"}}, {1, 0, 2, stopAfter},
+        {1, 2, 2, {"play 0"}}, {1, 1, 2, replay}, {1, 2, 0, {"play 1"}},
+        // shuffle over the order 2, 0, 1
+        {2, 0, 0, {"play 0"}}, {2, 0, 1, {"play 1"}}, {2, 0, 2, stopAfter}, {2, 2, 2, {"play 2"}}, {2, 1, 0, replay},
+    };
+    for (const auto& c : cases) {
+        FakeControl freshControl;
+        FakeHost freshHost;
+        std::int32_t play = c.play, repeat = c.repeat;
+        Playlist list(freshControl, view, freshHost, play, repeat);
+        for (int i = 0; i < 3; ++i) list.Append("t", QImage(), "/m/" + std::to_string(i), "r");
+        list.BuildNormalOrder();
+        if (c.play == 2) list.lstSequence.entries = {"2", "0", "1"};
+        list.lstSequence.position = c.position;
+        list.EndOfItem();
+        EXPECT_EQ(freshHost.calls, c.expected) << "play " << c.play << " repeat " << c.repeat << " at " << c.position;
+    }
+}
+
+TEST_F(PlaylistTest, NothingFollowsWithoutAnEngineItem) {
+    fill(3);
+    host.engineItems = 0;
+    playlist.EndOfItem();
+    EXPECT_TRUE(host.calls.empty());
+}
+
+TEST_F(PlaylistTest, NextAndPreviousWrapAndWaitForPlayback) {
+    fill(3);
+    playlist.lstSequence.position = 2;
+    playlist.cmdNextClick();
+    EXPECT_EQ(playlist.lstSequence.position, 0);
+    EXPECT_EQ(control.selected, 0);
+    playlist.cmdPreviousClick();
+    EXPECT_EQ(playlist.lstSequence.position, 2);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"play 0", "play 2"}));
+
+    host.playing = false;  // paused or stopped
+    playlist.cmdNextClick();
+    playlist.cmdPreviousClick();
+    EXPECT_EQ(host.calls.size(), 2u);
+}
+
+TEST_F(PlaylistTest, ShuffleHoldsEveryEntryOnce) {
+    fill(5);
+    for (int round = 0; round < 50; ++round) {
+        playlist.PBShuffle();
+        std::set<std::string> seen(playlist.lstSequence.entries.begin(), playlist.lstSequence.entries.end());
+        EXPECT_EQ(seen, (std::set<std::string>{"0", "1", "2", "3", "4"}));
+    }
+    EXPECT_EQ(playMode, 2);
+    EXPECT_TRUE(view.menuChecked["PMShuffle"]);
+    EXPECT_FALSE(view.menuChecked["PMNormal"]);
+
+    // A click does not move the current position in shuffle mode; a double click does.
+    playlist.lstSequence.position = 1;
+    control.setSelectedItem(3);
+    playlist.Click();
+    EXPECT_EQ(playlist.lstSequence.position, 1);
+    playlist.DblClick();
+    EXPECT_EQ(playlist.lstSequence.position, 3);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"play 3", "hide"}));
+
+    playlist.PBCont();
+    control.setSelectedItem(4);
+    playlist.Click();
+    EXPECT_EQ(playlist.lstSequence.position, 4);
+}
+
+TEST_F(PlaylistTest, ShuffleDrawsRoundToEven) {
+    // r × 4: 1.5 → 2; 2.5 → 2 (taken, draw again) → 0; 0.67 → 1; 3.96 → 4; 3
+    const std::vector<double> draws = {0.375, 0.625, 0.0, 1.0 / 6, 0.99, 0.75};
+    std::size_t next = 0;
+    Playlist list(control, view, host, playMode, repeatMode, [&] { return draws[next++]; });
+    for (int i = 0; i < 5; ++i) list.Append("t", QImage(), "/m", "r");
+    list.BuildShuffledOrder();
+    EXPECT_EQ(list.lstSequence.entries, (std::vector<std::string>{"1", "2", "0", "4", "3"}));
+}
+
+TEST_F(PlaylistTest, RemovingKeepsTheListsInStep) {
+    fill(3);
+    control.setSelectedItem(1);
+    playlist.RemoveSelected();
+    EXPECT_EQ(playlist.lstFullPath, (std::vector<std::string>{"/m/0.mkv", "/m/2.mkv"}));
+    EXPECT_EQ(playlist.lstMediaInfo, (std::vector<std::string>{"r0", "r2"}));
+    EXPECT_EQ(control.rows, (std::vector<std::string>{"t0", "t2"}));
+    EXPECT_EQ(playlist.lstSequence.entries, (std::vector<std::string>{"0", "2"}));  // nothing renumbered
+    EXPECT_EQ(control.selected, 1);
+
+    // The advance reaches "2", which names no row: the selected row plays.
+    playlist.lstSequence.position = 0;
+    playlist.EndOfItem();
+    EXPECT_EQ(host.calls.back(), "play 1");
+
+    // Removing the last row keeps the lists in step too.
+    control.setSelectedItem(1);
+    playlist.RemoveSelected();
+    EXPECT_EQ(playlist.lstFullPath, (std::vector<std::string>{"/m/0.mkv"}));
+    EXPECT_EQ(playlist.lstMediaInfo, (std::vector<std::string>{"r0"}));
+    EXPECT_EQ(control.rows.size(), 1u);
+    EXPECT_TRUE(view.menuEnabled["Next"]);
+
+    playlist.RemoveAll();
+    EXPECT_TRUE(playlist.lstFullPath.empty() && playlist.lstMediaInfo.empty() && control.rows.empty());
+    EXPECT_FALSE(view.menuEnabled["Remove"]);
+    EXPECT_FALSE(view.menuEnabled["Next"]);
+    playlist.RemoveSelected();  // nothing selected, nothing there: no harm
+    playlist.EndOfItem();
+}
+
+TEST_F(PlaylistTest, DropAddsSupportedFilesInOrder) {
+    playlist.OLEDragDrop({"/d/b.MKV", "/d/notes.txt", "/d/noext", "/d/a.mp3"});
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"add b.MKV /d/b.MKV", "add a.mp3 /d/a.mp3"}));
+}
+
+}  // namespace
+}  // namespace korvel::core
