@@ -1,34 +1,47 @@
 // korvel: the player program.
 
+#include "platform/engine/vlc/vlc_engine.h"
 #include "platform/system/program_folder.h"
+#include "platform/system/qt/qt_clock.h"
 #include "platform/system/qt/settings_store.h"
 #include "platform/system/qt/user_folders.h"
 #include "platform/winsys/qt/incoming_watcher.h"
 #include "platform/winsys/qt/qt_timer_driver.h"
 #include "platform/winsys/winsys.h"
+#include "player/core/file_prober.h"
 #include "player/core/player.h"
 #include "player/core/settings/settings_path.h"
 #include "player/core/winsys_instance_channel.h"
+#include "player/mpris/mpris_host.h"
+#include "player/mpris/mpris_service.h"
+#include "player/probe/media_probe.h"
+#include "player/ui/fancy_list_control.h"
 #include "player/ui/main_window.h"
+#include "player/ui/message_boxes.h"
 #include "player/ui/unix_signals.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QTimer>
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcAdding, "korvel.adding")
 Q_LOGGING_CATEGORY(lcStartup, "korvel.startup")
 
 namespace {
 
-// Files reach the playlist through LoadThumb; until the probe and playlist are in place the
-// player notes what it was asked to add.
-class PendingAdder : public korvel::core::FileAdder {
+// MPRIS clients raise the window or close the player the way the user would.
+class WindowHost : public korvel::mpris::MprisHost {
 public:
-    void LoadThumb(const std::string& title, const std::string& path, bool playOption, bool forcePlay) override {
-        qCInfo(lcAdding).nospace().noquote() << "LoadThumb title=" << QString::fromStdString(title)
-                                   << " path=" << QString::fromStdString(path) << " playOption=" << playOption
-                                   << " forcePlay=" << forcePlay;
+    explicit WindowHost(QWidget& window) : window_(window) {}
+    void Raise() override {
+        window_.show();
+        window_.raise();
+        window_.activateWindow();
     }
+    void Quit() override { window_.close(); }
+
+private:
+    QWidget& window_;
 };
 
 }  // namespace
@@ -47,33 +60,60 @@ int main(int argc, char** argv) {
     ws.setTimerDriver(&timers);
     winsys::IncomingWatcher incoming(ws);
 
-    ui::MainWindow window;
-    sys::SettingsStore store(core::kApplicationTitle);
-    PendingAdder adder;
-
-    core::Player* player = nullptr;
-    core::WinsysInstanceChannel channel(ws, [&player](const std::string& text) {
-        if (player) player->CommandTextChanged(text);
-    });
-
     core::PlayerEnvironment env;
     env.programFolder = sys::programFolder();
     env.configPath = core::ChooseSettingsPath(env.programFolder).string();
     env.desktopFolder = sys::DesktopFolder();
     env.picturesFolder = sys::PicturesFolder();
 
-    core::Player core(window, store, channel, adder, env);
+    ui::MainWindow window;
+    ui::FancyListControl list(window.playlist());
+    ui::MessageBoxes messages(&window);
+    sys::SettingsStore store(core::kApplicationTitle);
+    sys::QtClock clock;
+    engine::VlcEngine engines;
+    engines.onFullscreenRequest = [&window](bool on) { window.setVideoFullScreen(on); };
+    core::NameMaps maps;
+    probe::MediaProbe probe(env.programFolder, messages, maps.audio, maps.video,
+                            [&clock] { clock.processPendingEvents(); });
+    core::FileProber prober(probe);
+
+    core::Player* player = nullptr;
+    core::WinsysInstanceChannel channel(ws, [&player](const std::string& text) {
+        if (!text.empty()) qCInfo(lcStartup).noquote() << "handed over:" << QString::fromStdString(text);
+        if (player) player->CommandTextChanged(text);
+    });
+
+    core::Player core({window, list, store, channel, prober, messages, engines, clock, maps}, env);
     player = &core;
+    window.attach(core);
+
+    int exitCode = 0;
+    bool unloaded = false;
+    window.onUnload = [&] {
+        exitCode = core.Unload();
+        unloaded = true;
+        // Also ends a message box that is waiting for an answer.
+        QApplication::exit(exitCode);
+    };
+    // A signal during start-up (a message box of the start-up file) closes the player too.
+    ui::CloseOnSignals closeOnSignals(&window);
+
     const core::StartupResult startup = core.Load(argumentsText);
     if (startup.endProcess) {
         qCInfo(lcStartup) << "another player runs; ending";
         return startup.exitCode;
     }
-
-    int exitCode = 0;
-    window.onUnload = [&] { exitCode = core.Unload(); };
-    ui::CloseOnSignals closeOnSignals(&window);
+    if (unloaded) return exitCode;
     window.show();
+
+    // Media keys, panels and playerctl; without a session bus the player runs on without it.
+    WindowHost host(window);
+    mpris::MprisService mpris(core, list, host, QDBusConnection::sessionBus());
+    QTimer mprisRefresh;
+    QObject::connect(&mprisRefresh, &QTimer::timeout, &mpris, &mpris::MprisService::refresh);
+    mprisRefresh.start(250);
+    if (mpris.registered()) qCInfo(lcStartup).noquote() << "MPRIS name" << mpris.busName();
     qCInfo(lcStartup) << "running";
     app.exec();
     return exitCode;

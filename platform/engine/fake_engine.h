@@ -29,6 +29,8 @@ public:
                     const std::vector<std::string>& options) override {
         log_.push_back("add " + location);
         items_ = 1;
+        script_.timeMs = 0;  // a fresh item starts at its beginning
+        script_.state = EngineState::Idle;
         lastOptions = options;
         return 0;
     }

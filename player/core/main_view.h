@@ -32,7 +32,6 @@ public:
     virtual void setCaption(const std::string& text) = 0;
     virtual void setTopmost(bool on) = 0;
     virtual void flashCaption() = 0;
-    virtual void loadDefaultPictures(const std::string& videoPicture, const std::string& audioPicture) = 0;
     // Menu items by key, and the drawn buttons by hit index (0 normal .. 3 disabled).
     virtual void setMenuEnabled(const std::string& key, bool enabled) = 0;
     virtual void setMenuChecked(const std::string& key, bool checked) = 0;
@@ -56,14 +55,6 @@ public:
     // the chosen full paths in the dialog's order, none when cancelled.
     virtual std::vector<std::string> showOpenDialog(const std::string& title, const std::string& filter,
                                                     const std::string& initialFolder) = 0;
-};
-
-// Where a file goes to join the playlist (probe, add a row, maybe play).
-class FileAdder {
-public:
-    virtual ~FileAdder() = default;
-    virtual void LoadThumb(const std::string& title, const std::string& path, bool playOption,
-                           bool forcePlay) = 0;
 };
 
 }  // namespace korvel::core

@@ -6,6 +6,7 @@
 #include "player/core/settings/settings_file.h"
 #include "player/common/text.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace korvel::core {
@@ -26,12 +27,15 @@ constexpr int kStartHeightPx = 515;
 constexpr int kMinimumSizePx = 370;
 }  // namespace
 
-Player::Player(MainView& view, sys::KeyValueStore& store, InstanceChannel& channel, FileAdder& adder,
-               PlayerEnvironment environment)
-    : view_(view), store_(store), channel_(channel), adder_(adder), env_(std::move(environment)) {}
+Player::Player(PlayerPorts ports, PlayerEnvironment environment)
+    : p_(ports),
+      env_(std::move(environment)),
+      transport_(p_.engines, p_.view, p_.clock),
+      position_(transport_, p_.view, p_.clock, [this] { playlist_.EndOfItem(); }),
+      playlist_(p_.list, p_.view, *this, settings_.PlayMode, settings_.RepeatMode) {}
 
 SettingsDefaults Player::defaults() const {
-    const ScreenMetrics screen = view_.screen();
+    const ScreenMetrics screen = p_.view.screen();
     return SettingsDefaults{env_.desktopFolder, env_.picturesFolder, screen.twipsPerPixelX,
                             screen.twipsPerPixelY, screen.widthPx, screen.heightPx};
 }
@@ -44,6 +48,9 @@ StartupResult Player::Load(const std::string& argumentsText) {
     tolerant([&] { LoadConfigurations(); });
     // Without a remembered position the window opens in the middle of the screen.
     if (settings_.RememberLastPos == 0) tolerant([&] { centreWindow(); });
+    tolerant([&] { transport_.enableMediaControl(MediaState::Stopped); });
+    tolerant([&] { applyPlayMode(); });
+    tolerant([&] { applyRepeatMode(); });
 
     const CommandLine commandLine = ParseCommandLine(argumentsText);
     playOnAdd_ = commandLine.playOnAdd;
@@ -51,21 +58,22 @@ StartupResult Player::Load(const std::string& argumentsText) {
 
     // The decision and the records are one step across processes, so that of starts at the
     // same moment exactly one becomes the running player.
-    const bool locked = channel_.lock();
-    const InstanceDecision decision = DecideSingleInstance(ReadInstanceRecords(store_), settings_.UseNewInstance,
-                                                           commandLine, fileUsable, channel_);
+    const bool locked = p_.channel.lock();
+    const InstanceDecision decision = DecideSingleInstance(ReadInstanceRecords(p_.store), settings_.UseNewInstance,
+                                                           commandLine, fileUsable, p_.channel);
     if (decision == InstanceDecision::End) {
-        if (locked) channel_.unlock();
+        if (locked) p_.channel.unlock();
         return {true, 0};
     }
     if (decision == InstanceDecision::ContinueAlone) startupInProgress_ = false;
-    tolerant([&] { WriteInstanceRecords(store_, channel_); });
-    if (locked) channel_.unlock();
+    tolerant([&] { WriteInstanceRecords(p_.store, p_.channel); });
+    if (locked) p_.channel.unlock();
 
+    position_.StartTimer();
     if (fileUsable) {
         tolerant([&] {
-            adder_.LoadThumb(FileNameOfPath(commandLine.startupFile), commandLine.startupFile,
-                             settings_.LaunchFiles != 0, playOnAdd_);
+            LoadThumb(FileNameOfPath(commandLine.startupFile), commandLine.startupFile, settings_.LaunchFiles != 0,
+                      playOnAdd_);
         });
     }
     startupInProgress_ = false;
@@ -73,7 +81,7 @@ StartupResult Player::Load(const std::string& argumentsText) {
 }
 
 std::string Player::ShowOpenDialog(const std::string& title, const std::string& filter) {
-    const std::string result = DialogResultText(view_.showOpenDialog(title, filter, lastOpenFolder_));
+    const std::string result = DialogResultText(p_.view.showOpenDialog(title, filter, lastOpenFolder_));
     if (!result.empty()) lastOpenFolder_ = FolderOfDialogResult(result);
     return result;
 }
@@ -83,7 +91,7 @@ void Player::OpenFiles(bool Append) {
     if (result.empty()) return;
     bool first = true;
     for (const DialogFile& file : SplitDialogSelection(result)) {
-        tolerant([&] { adder_.LoadThumb(FileNameOfPath(file.name), file.fullPath, false, first && !Append); });
+        tolerant([&] { LoadThumb(FileNameOfPath(file.name), file.fullPath, false, first && !Append); });
         first = false;
     }
 }
@@ -91,18 +99,23 @@ void Player::OpenFiles(bool Append) {
 void Player::InitializePlayer() {
     // A missing or broken name map leaves that map with what could be read; the rest of the
     // initialisation (window size, engine) must not depend on a side file.
-    audioNames_ = ReadMapFile(env_.programFolder + "audiomaps.txt").map;
-    videoNames_ = ReadMapFile(env_.programFolder + "videomaps.txt").map;
-    tolerant([&] { view_.loadDefaultPictures(env_.programFolder + "Video.JPG", env_.programFolder + "Audio.JPG"); });
+    p_.maps.audio = ReadMapFile(env_.programFolder + "audiomaps.txt").map;
+    p_.maps.video = ReadMapFile(env_.programFolder + "videomaps.txt").map;
+    for (const char* key : {"Remove", "RemoveAll", "Next", "Previous"}) p_.view.setMenuEnabled(key, false);
+    position_.SetProgress(0);
+    p_.list.setImageSize(64, 64);
+    p_.list.setItemHeight(80);
 
-    const ScreenMetrics screen = view_.screen();
+    const ScreenMetrics screen = p_.view.screen();
     setWindowSize(RoundToInt32(kStartWidthPx * screen.twipsPerPixelX),
                   RoundToInt32(kStartHeightPx * screen.twipsPerPixelY));
-    view_.setMinimumSizeTwips(RoundToInt32(kMinimumSizePx * screen.twipsPerPixelX),
+    p_.view.setMinimumSizeTwips(RoundToInt32(kMinimumSizePx * screen.twipsPerPixelX),
                               RoundToInt32(kMinimumSizePx * screen.twipsPerPixelY));
-    view_.setCaption("Korvel");
-    isPaused_ = false;
-    isStopped_ = false;
+    titleText_ = "Korvel";
+    p_.view.setCaption(titleText_);
+    transport_.IsPaused = false;
+    transport_.IsStopped = false;
+    transport_.AddVLCPLayer(engineOptions_);
 }
 
 void Player::LoadConfigurations() {
@@ -113,8 +126,8 @@ void Player::LoadConfigurations() {
 }
 
 std::optional<sys::FileError> Player::WriteConfigurations() {
-    if (!view_.isMaximized() && !startupInProgress_) {
-        const PointTwips position = view_.windowPositionTwips();
+    if (!p_.view.isMaximized() && !startupInProgress_) {
+        const PointTwips position = p_.view.windowPositionTwips();
         settings_.WindowLeft = RoundToInt32(position.left);
         settings_.WindowTop = RoundToInt32(position.top);
     }
@@ -126,41 +139,146 @@ void Player::SetLoadedOptions() {
         if (settings_.RememberLastSize != 0) setWindowSize(settings_.WindowWidth, settings_.WindowHeight);
     });
     tolerant([&] {
-        if (settings_.RememberLastPos != 0) view_.setWindowPositionTwips(settings_.WindowLeft, settings_.WindowTop);
+        if (settings_.RememberLastPos != 0) p_.view.setWindowPositionTwips(settings_.WindowLeft, settings_.WindowTop);
     });
     tolerant([&] { SetTopmost(settings_.AlwaysOnTop != 0, -1); });
+    if (transport_.IsPlaying) tolerant([&] { updateTitle(); });
 }
 
 void Player::setWindowSize(int width, int height) {
-    view_.setWindowSizeTwips(width, height);
+    p_.view.setWindowSizeTwips(width, height);
     sizeTwips_ = {width, height};
 }
 
 void Player::centreWindow() {
-    const ScreenMetrics screen = view_.screen();
-    view_.setWindowPositionTwips(
+    const ScreenMetrics screen = p_.view.screen();
+    p_.view.setWindowPositionTwips(
         RoundToInt32(screen.widthPx * screen.twipsPerPixelX / 2.0 - sizeTwips_.first / 2.0),
         RoundToInt32(screen.heightPx * screen.twipsPerPixelY / 2.0 - sizeTwips_.second / 2.0));
 }
 
 void Player::SetTopmost(bool on, std::int32_t handle) {
-    if (handle == -1) view_.setTopmost(on);
+    if (handle == -1) p_.view.setTopmost(on);
 }
 
 void Player::CommandTextChanged(const std::string& text) {
     if (text.empty()) return;
-    tolerant([&] { view_.flashCaption(); });
+    tolerant([&] { p_.view.flashCaption(); });
     std::string path = text;
     if (endsWith(path, "*Add")) path.erase(path.size() - std::min<std::size_t>(5, path.size()));
-    tolerant([&] { adder_.LoadThumb(FileNameOfPath(path), path, settings_.LaunchFiles != 0, false); });
-    tolerant([&] { channel_.clearCommandText(); });
+    tolerant([&] { LoadThumb(FileNameOfPath(path), path, settings_.LaunchFiles != 0, false); });
+    tolerant([&] { p_.channel.clearCommandText(); });
 }
 
 int Player::Unload() {
     // A folder that cannot be written costs this save, never the close.
     tolerant([&] { (void)WriteConfigurations(); });
+    tolerant([&] { transport_.RemoveVLCPlayer(); });
     // A normal close is a success for the desktop session.
     return 0;
+}
+
+void Player::applyPlayMode() {
+    switch (settings_.PlayMode) {
+        case 1: playlist_.PBCont(); break;
+        case 0: playlist_.PBNormal(); break;
+        case 2: playlist_.PBShuffle(); break;
+        default: break;
+    }
+}
+
+void Player::applyRepeatMode() {
+    if (settings_.RepeatMode >= 0 && settings_.RepeatMode <= 2) playlist_.SetRepeatMode(settings_.RepeatMode);
+}
+
+int Player::EngineItemsCount() const {
+    const auto* engine = transport_.VLCPlayer();
+    return engine ? engine->playlistItemsCount() : 0;
+}
+
+void Player::updateTitle() {
+    switch (settings_.TitleDisplay) {
+        case 0: titleText_ = "Korvel - (" + p_.list.SelectedText() + ")"; break;
+        case 1: {
+            const int selected = p_.list.SelectedItem();
+            const auto& paths = playlist_.lstFullPath;
+            const std::string path = selected >= 0 && selected < static_cast<int>(paths.size()) ? paths[selected] : "";
+            titleText_ = "Korvel - (" + path + ")";
+            break;
+        }
+        case 2: titleText_ = "Korvel"; break;
+        default: return;
+    }
+    p_.view.setCaption(titleText_);
+}
+
+void Player::PlayItem(int itemNumber, bool fullScreen) {
+    if (itemNumber < 0 || itemNumber >= p_.list.Count() ||
+        itemNumber >= static_cast<int>(playlist_.lstFullPath.size()))
+        return;
+    currentFile_ = playlist_.lstFullPath[static_cast<std::size_t>(itemNumber)];
+    // Snapshots of each file go to a folder of their own; the engine takes its options when it
+    // is created, so the option is set first.
+    engineOptions_[2] = "snapshot-path=" + settings_.SnapshotFolder + "/" + FileNameOfPath(currentFile_) + " Images";
+    tolerant([&] {
+        transport_.RemoveVLCPlayer();
+        transport_.AddVLCPLayer(engineOptions_);
+    });
+    if (auto* engine = transport_.VLCPlayer()) {
+        tolerant([&] {
+            engine->playlistAdd(currentFile_, "", std::vector<std::string>(engineOptions_.begin(), engineOptions_.end()));
+            engine->playlistPlay();
+        });
+    }
+    tolerant([&] { updateTitle(); });
+    tolerant([&] { transport_.enableMediaControl(MediaState::Playing); });
+    position_.PlayRate = 1.0;
+    for (int i = 0; i < 6; ++i) p_.clock.processPendingEvents();
+    if (fullScreen) {
+        if (auto* engine = transport_.VLCPlayer()) tolerant([&] { engine->videoToggleFullscreen(); });
+    }
+}
+
+void Player::CMDPlayClick() {
+    if (p_.list.Count() <= 0) {
+        OpenFiles(false);
+        return;
+    }
+    if (transport_.IsPaused) {
+        if (auto* engine = transport_.VLCPlayer()) engine->playlistPlay();
+        transport_.enableMediaControl(MediaState::Playing);
+        return;
+    }
+    const int selected = p_.list.SelectedItem();
+    if (selected >= -1 && selected <= playlist_.lstSequence.last()) playlist_.lstSequence.position = selected;
+    PlayItem(selected, false);
+}
+
+void Player::LoadThumb(const std::string& FileTitle, const std::string& fileName, bool playOption, bool forcePlay) {
+    const auto& paths = playlist_.lstFullPath;
+    if (std::find(paths.begin(), paths.end(), fileName) != paths.end()) {
+        p_.messages.showMessage("\"" + FileTitle + "\" is already in your playlist", probe::MessageIcon::Information,
+                                "Korvel");
+    } else {
+        const ProbeOutcome outcome = p_.prober.Probe(fileName);
+        if (!outcome.ok) {
+            p_.messages.showMessage("Cannot open file <" + fileName + ">\r\n" + outcome.reason,
+                                    probe::MessageIcon::Exclamation, "Korvel");
+            return;
+        }
+        playlist_.Append(FileTitle, outcome.picture, fileName, outcome.report);
+    }
+    const int last = static_cast<int>(paths.size()) - 1;
+    if (forcePlay) {
+        p_.list.setSelectedItem(last);
+        PlayItem(last, playOption);
+    }
+    if (p_.list.SelectedItem() < 0 && forcePlay) {
+        p_.list.setSelectedItem(0);
+        if (p_.list.Count() <= 1) PlayItem(0, playOption);
+    }
+    if (settings_.PlayMode == 2) playlist_.BuildShuffledOrder();
+    else playlist_.BuildNormalOrder();
 }
 
 }  // namespace korvel::core

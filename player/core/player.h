@@ -1,16 +1,24 @@
 #pragma once
-// The main window's core: start-up and shutdown, the settings it loads and saves, and the
-// receiving end of a hand-over from a second start. Later rooms (playlist, transport, ...)
-// are composed here.
+// The main window's core: it composes the rooms (settings, start-up, playlist, transport,
+// position, adding) and keeps the operation names the rest of the player calls.
 
+#include "platform/engine/engine.h"
+#include "platform/system/clock.h"
+#include "platform/system/key_value_store.h"
+#include "player/common/name_map.h"
 #include "player/core/command_line.h"
 #include "player/core/engine_options.h"
 #include "player/core/main_view.h"
-#include "player/common/name_map.h"
+#include "player/core/media_prober.h"
+#include "player/core/playlist.h"
+#include "player/core/playlist_control.h"
+#include "player/core/position.h"
 #include "player/core/settings/settings.h"
 #include "player/core/settings/settings_defaults.h"
 #include "player/core/settings/settings_file.h"
 #include "player/core/single_instance.h"
+#include "player/core/transport.h"
+#include "player/probe/message_port.h"
 
 #include <cstdint>
 #include <optional>
@@ -26,19 +34,37 @@ struct PlayerEnvironment {
     std::string picturesFolder;
 };
 
+// The codec name maps, read at start-up and used by every probe.
+struct NameMaps {
+    NameMap audio;
+    NameMap video;
+};
+
+// Everything the core talks to.
+struct PlayerPorts {
+    MainView& view;
+    PlaylistControl& list;  // FancyList1
+    sys::KeyValueStore& store;
+    InstanceChannel& channel;
+    MediaProber& prober;
+    probe::MessagePort& messages;
+    engine::EngineFactory& engines;
+    sys::Clock& clock;
+    NameMaps& maps;
+};
+
 struct StartupResult {
     bool endProcess = false;  // another player took over: this one ends without a window
     int exitCode = 0;
 };
 
-class Player {
+class Player : public PlaylistHost {
 public:
-    Player(MainView& view, sys::KeyValueStore& store, InstanceChannel& channel, FileAdder& adder,
-           PlayerEnvironment environment);
+    Player(PlayerPorts ports, PlayerEnvironment environment);
 
     // The start-up sequence; the command line is the arguments' text.
     StartupResult Load(const std::string& argumentsText);
-    // The shutdown sequence (settings saved); returns the process's exit status.
+    // The shutdown sequence (settings saved, engine released); returns the exit status.
     int Unload();
     // txtCommand's text changed: a second start handed over its command line.
     void CommandTextChanged(const std::string& text);
@@ -55,38 +81,52 @@ public:
     void SetLoadedOptions();
     void SetTopmost(bool on, std::int32_t handle = -1);
 
+    // PlaylistHost: the operations the playlist and the adding path call.
+    void PlayItem(int itemNumber, bool fullScreen) override;
+    bool IsPlaying() const override { return transport_.IsPlaying; }
+    int EngineItemsCount() const override;
+    void cmdStopClick() override { transport_.cmdStopClick(); }
+    void CMDPlayClick() override;
+    void DoAfterFinishPlay() override {}
+    void LoadThumb(const std::string& FileTitle, const std::string& fileName, bool playOption,
+                   bool forcePlay) override;
+    void HidePlaylist() override { playlistVisible_ = false; }
+
+    Transport& transport() { return transport_; }
+    Position& position() { return position_; }
+    Playlist& playlist() { return playlist_; }
     const Settings& settings() const { return settings_; }
     Settings& settings() { return settings_; }
     const EngineOptions& engineOptions() const { return engineOptions_; }
-    const NameMap& audioNames() const { return audioNames_; }
-    const NameMap& videoNames() const { return videoNames_; }
+    const std::string& CurrentFile() const { return currentFile_; }
     const std::string& LastOpenFolder() const { return lastOpenFolder_; }
+    const std::string& TitleText() const { return titleText_; }
     bool StartupInProgress() const { return startupInProgress_; }
     bool PlayOnAdd() const { return playOnAdd_; }
-    bool IsPaused() const { return isPaused_; }
-    bool IsStopped() const { return isStopped_; }
 
 private:
     SettingsDefaults defaults() const;
     void setWindowSize(int widthTwips, int heightTwips);
     void centreWindow();
+    void applyPlayMode();
+    void applyRepeatMode();
+    void updateTitle();
 
-    MainView& view_;
-    sys::KeyValueStore& store_;
-    InstanceChannel& channel_;
-    FileAdder& adder_;
+    PlayerPorts p_;
     PlayerEnvironment env_;
 
     Settings settings_;
     EngineOptions engineOptions_;
-    NameMap audioNames_;
-    NameMap videoNames_;
+    Transport transport_;
+    Position position_;
+    Playlist playlist_;
     std::pair<int, int> sizeTwips_{0, 0};
     std::string lastOpenFolder_;
+    std::string currentFile_;
+    std::string titleText_ = "Korvel";
+    bool playlistVisible_ = false;
     bool playOnAdd_ = true;
     bool startupInProgress_ = false;
-    bool isPaused_ = false;
-    bool isStopped_ = false;
 };
 
 }  // namespace korvel::core

@@ -18,6 +18,8 @@ public:
     // Keeps the selection on index while a row is there.
     virtual void RemoveItem(int index) = 0;
     virtual void Clear() = 0;
+    virtual void setImageSize(int width, int height) = 0;  // the thumbnail box
+    virtual void setItemHeight(int height) = 0;
 };
 
 }  // namespace korvel::core

@@ -23,19 +23,19 @@ struct ProbeContext {
     MessagePort& messages;
     const core::NameMap& audioNames;
     const core::NameMap& videoNames;
-    std::string ffmpeg;  // program paths (ToolPath)
-    std::string mpgtx;
-    WorkFiles work;
-    QImage defaultVideoPicture;
-    QImage defaultAudioPicture;
+    std::string ffmpeg{};  // program paths (ToolPath)
+    std::string mpgtx{};
+    WorkFiles work{};
+    QImage defaultVideoPicture{};
+    QImage defaultAudioPicture{};
     std::string caption = "Lindqvar Korvel";  // the program's title, for message boxes
     int probeTimeoutMs = 30000;
     int grabTimeoutMs = 20000;
 
     // Left behind by the last probe.
-    std::string streamReport;
-    std::string failureReason;  // set on a failure only, never cleared
-    QImage entryPicture;
+    std::string streamReport{};
+    std::string failureReason{};  // set on a failure only, never cleared
+    QImage entryPicture{};
 };
 
 }  // namespace korvel::probe

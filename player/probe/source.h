@@ -35,9 +35,11 @@ struct StreamRecord {
 
 class clsSource {
 public:
-    // Probes the file; false with ctx.failureReason set when it cannot be used.
+    // Probes the file; false with ctx.failureReason set when it cannot be used. Never throws: a
+    // tool that cannot run and a number that cannot be read are failures with their reason.
     bool GetVideoInformation(const std::string& path, ProbeContext& ctx);
 
+    // A stream number outside 0 to StreamCount() - 1 throws std::out_of_range.
     QImage StreamImage(std::int32_t stream) const;
     void setStreamImage(std::int32_t stream, const QImage& image);
     nlohmann::ordered_json StreamInfo(std::int32_t stream) const;

@@ -1,27 +1,44 @@
 #include "player/ui/main_window.h"
 
 #include "player/core/open_dialog.h"
+#include "player/core/player.h"
+#include "player/playlist_control/fancy_list.h"
+#include "player/ui/progress_bar.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFrame>
-#include <QLabel>
-#include <QScreen>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QScreen>
+#include <QSplitter>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
 
+Q_LOGGING_CATEGORY(lcWindow, "korvel.window")
+
 namespace korvel::ui {
+
+namespace {
+enum HitIndex { kPlay = 8, kPause, kStop, kPrevious, kRewind, kNext, kFastForward, kInfo, kFullScreen, kPlaylist,
+                kDvd, kOpen, kSound };
+}  // namespace
 
 MainWindow::MainWindow(QWidget* parent)
     : QWidget(parent),
       lblCaption_(new QLabel(this)),
-      fraVideo_(new QFrame(this)),
-      lblRate_(new QLabel(this)),
+      splitter_(new QSplitter(this)),
+      FancyList1_(new FancyList(splitter_)),
+      fraVideo_(new QFrame(splitter_)),
+      progress_(new ProgressBar(this)),
       lblTimeElapsed_(new QLabel(QStringLiteral("00:00:00 / 00:00:00"), this)),
-      progressBack_(new QFrame(this)),
-      progress_(new QFrame(progressBack_)) {
+      lblRate_(new QLabel(this)),
+      volume_(new VolumeSlider(this)),
+      transportBar_(new QWidget(this)) {
     setObjectName(QStringLiteral("frmMain"));
     setAutoFillBackground(true);
     QPalette frame = palette();
@@ -35,30 +52,91 @@ MainWindow::MainWindow(QWidget* parent)
     QPalette black = fraVideo_->palette();
     black.setColor(QPalette::Window, Qt::black);
     fraVideo_->setPalette(black);
+    fraVideo_->setMinimumSize(160, 120);
+    FancyList1_->setObjectName(QStringLiteral("FancyList1"));
+    splitter_->addWidget(FancyList1_);
+    splitter_->addWidget(fraVideo_);
+    splitter_->setStretchFactor(1, 1);
+    splitter_->setSizes({150, 230});
+    setAcceptDrops(true);
+
+    auto* buttons = new QHBoxLayout(transportBar_);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(2);
+    addButton(kOpen, QStringLiteral("Open"), tr("Open files"));
+    addButton(kPrevious, QStringLiteral("|◀"), tr("Previous"));
+    addButton(kRewind, QStringLiteral("◀◀"), tr("Rewind (hold)"));
+    addButton(kStop, QStringLiteral("■"), tr("Stop"));
+    addButton(kPlay, QStringLiteral("▶"), tr("Play"));
+    addButton(kPause, QStringLiteral("❚❚"), tr("Pause"));
+    addButton(kFastForward, QStringLiteral("▶▶"), tr("Fast forward (hold)"));
+    addButton(kNext, QStringLiteral("▶|"), tr("Next"));
+    addButton(kFullScreen, QStringLiteral("⛶"), tr("Full screen"));
+    addButton(kPlaylist, QStringLiteral("☰"), tr("Show or hide the playlist"));
+    addButton(kSound, QStringLiteral("♪"), tr("Mute"));
+    buttons->addStretch(1);
+    buttons->addWidget(volume_);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 0, 4, 4);
-    layout->setSpacing(0);
+    layout->setSpacing(4);
     layout->addWidget(lblCaption_);
-    layout->addWidget(fraVideo_, 1);
-
-    progressBack_->setFixedHeight(8);
-    progressBack_->setAutoFillBackground(true);
-    QPalette back = progressBack_->palette();
-    back.setColor(QPalette::Window, QColor(0x50, 0x56, 0x60));
-    progressBack_->setPalette(back);
-    progress_->setAutoFillBackground(true);
-    QPalette filled = progress_->palette();
-    filled.setColor(QPalette::Window, QColor(0x4a, 0x9e, 0xe8));
-    progress_->setPalette(filled);
-    progress_->setGeometry(0, 0, 0, 8);
-    layout->addSpacing(4);
-    layout->addWidget(progressBack_);
+    layout->addWidget(splitter_, 1);
+    layout->addWidget(progress_);
     auto* status = new QHBoxLayout;
     status->addWidget(lblTimeElapsed_);
     status->addStretch(1);
     status->addWidget(lblRate_);
     lblRate_->hide();
     layout->addLayout(status);
+    layout->addWidget(transportBar_);
+}
+
+QToolButton* MainWindow::addButton(int hitIndex, const QString& text, const QString& tip) {
+    auto* button = new QToolButton(transportBar_);
+    button->setText(text);
+    button->setToolTip(tip);
+    button->setAutoRaise(true);
+    button->setMinimumSize(26, 26);
+    transportBar_->layout()->addWidget(button);
+    buttons_[hitIndex] = button;
+    return button;
+}
+
+void MainWindow::attach(core::Player& player) {
+    auto clicked = [this](int index, auto action) {
+        connect(buttons_.at(index), &QToolButton::clicked, this, action);
+    };
+    clicked(kOpen, [&player] { player.OpenFiles(false); });
+    clicked(kPlay, [&player] { player.CMDPlayClick(); });
+    clicked(kPause, [&player] { player.transport().CMDPauseClick(); });
+    clicked(kStop, [&player] { player.cmdStopClick(); });
+    clicked(kPrevious, [&player] { player.playlist().cmdPreviousClick(); });
+    clicked(kNext, [&player] { player.playlist().cmdNextClick(); });
+    clicked(kFullScreen, [&player] { player.transport().cmdFulScreenClick(); });
+    clicked(kSound, [&player] { player.transport().cmdMuteClick(); });
+    clicked(kPlaylist, [this] { setPlaylistVisible(!FancyList1_->isVisible()); });
+    connect(buttons_.at(kFastForward), &QToolButton::pressed, this, [&player] { player.position().cmdffMouseDown(); });
+    connect(buttons_.at(kFastForward), &QToolButton::released, this, [&player] { player.position().cmdffMouseUp(); });
+    connect(buttons_.at(kRewind), &QToolButton::pressed, this, [&player] { player.position().RewindMouseDown(); });
+    connect(buttons_.at(kRewind), &QToolButton::released, this, [&player] { player.position().RewindMouseUp(); });
+    connect(progress_, &ProgressBar::leftButtonAt, this, [&player](int x) { player.position().ProgressLeftButton(x); });
+    connect(progress_, &ProgressBar::otherButtonAt, this,
+            [&player](int x) { player.position().ProgressOtherButton(x); });
+    connect(volume_, &VolumeSlider::pressedAt, this, [&player](int x) { player.transport().VolumeSliderAt(x); });
+    connect(FancyList1_, &FancyList::Click, this, [&player] { player.playlist().Click(); });
+    connect(FancyList1_, &FancyList::DblClick, this, [&player] { player.playlist().DblClick(); });
+    connect(FancyList1_, &FancyList::OLEDragDrop, this, [&player](const QStringList& files) {
+        std::vector<std::string> paths;
+        for (const QString& file : files) paths.push_back(file.toStdString());
+        player.playlist().OLEDragDrop(paths);
+    });
+}
+
+void MainWindow::setPlaylistVisible(bool visible) { FancyList1_->setVisible(visible); }
+
+void MainWindow::setButtonState(int hitIndex, int state) {
+    if (auto it = buttons_.find(hitIndex); it != buttons_.end()) it->second->setEnabled(state != 3);
 }
 
 core::ScreenMetrics MainWindow::screen() const {
@@ -101,8 +179,10 @@ core::PointTwips MainWindow::windowPositionTwips() const {
 }
 
 void MainWindow::setCaption(const std::string& text) {
+    qCInfo(lcWindow).noquote() << "caption" << QString::fromStdString(text);
     setWindowTitle(QString::fromStdString(text));
     lblCaption_->setText(windowTitle());
+    lblCaption_->setToolTip(windowTitle());
 }
 
 void MainWindow::setTopmost(bool on) {
@@ -113,11 +193,6 @@ void MainWindow::setTopmost(bool on) {
 
 void MainWindow::flashCaption() { QApplication::alert(this, 500); }
 
-void MainWindow::loadDefaultPictures(const std::string& videoPicture, const std::string& audioPicture) {
-    defaultVideoPicture_.load(QString::fromStdString(videoPicture));
-    defaultAudioPicture_.load(QString::fromStdString(audioPicture));
-}
-
 std::uintptr_t MainWindow::videoWindow() {
     // A native window of its own, so the engine can draw into it.
     fraVideo_->setAttribute(Qt::WA_NativeWindow);
@@ -125,8 +200,23 @@ std::uintptr_t MainWindow::videoWindow() {
 }
 
 void MainWindow::setVideoFullScreen(bool on) {
-    if (on) showFullScreen();
-    else showNormal();
+    // The video fills the screen: everything around it steps aside.
+    videoFullScreen_ = on;
+    for (QWidget* w : std::initializer_list<QWidget*>{lblCaption_, progress_, lblTimeElapsed_, transportBar_})
+        w->setVisible(!on);
+    if (on) {
+        FancyList1_->hide();
+        layout()->setContentsMargins(0, 0, 0, 0);
+        showFullScreen();
+    } else {
+        layout()->setContentsMargins(4, 0, 4, 4);
+        showNormal();
+    }
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && videoFullScreen_) setVideoFullScreen(false);
+    else QWidget::keyPressEvent(event);
 }
 
 void MainWindow::setRateLabel(const std::string& text, bool visible) {
@@ -136,9 +226,13 @@ void MainWindow::setRateLabel(const std::string& text, bool visible) {
 
 void MainWindow::setTimeLabel(const std::string& text) { lblTimeElapsed_->setText(QString::fromStdString(text)); }
 
-int MainWindow::progressBarWidth() const { return progressBack_->width(); }
+int MainWindow::progressBarWidth() const { return progress_->width(); }
 
-void MainWindow::setProgressWidth(int pixels) { progress_->setGeometry(0, 0, pixels, progressBack_->height()); }
+void MainWindow::setProgressWidth(int pixels) { progress_->setFilledWidth(pixels); }
+
+int MainWindow::volumeSliderInnerWidth() const { return volume_->width(); }
+
+void MainWindow::setVolumeKnobLeft(int pixels) { volume_->setKnobLeft(pixels); }
 
 std::vector<std::string> MainWindow::showOpenDialog(const std::string& title, const std::string& filter,
                                                     const std::string& initialFolder) {

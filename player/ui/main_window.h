@@ -1,10 +1,10 @@
 #pragma once
-// The main window: for now a plain Qt window with the video frame; it implements the view the
-// player's logic talks to and runs the shutdown sequence when it closes.
+// The main window, still unskinned: caption, video frame, playlist, progress bar, time and rate
+// labels and the transport buttons. It implements the view the player's logic talks to, turns
+// clicks into core calls and runs the shutdown sequence when it closes.
 
 #include "player/core/main_view.h"
 
-#include <QImage>
 #include <QPoint>
 #include <QWidget>
 #include <functional>
@@ -12,8 +12,18 @@
 
 class QFrame;
 class QLabel;
+class QSplitter;
+class QToolButton;
+
+namespace korvel::core {
+class Player;
+}
 
 namespace korvel::ui {
+
+class FancyList;
+class ProgressBar;
+class VolumeSlider;
 
 class MainWindow : public QWidget, public core::MainView {
     Q_OBJECT
@@ -22,6 +32,11 @@ public:
 
     // Runs once, when the window closes (by the user, the desktop session or a signal).
     std::function<void()> onUnload;
+    // Connects the controls to the player's operations.
+    void attach(core::Player& player);
+
+    FancyList& playlist() { return *FancyList1_; }
+    void setPlaylistVisible(bool visible);
 
     core::ScreenMetrics screen() const override;
     void setWindowSizeTwips(int width, int height) override;
@@ -32,11 +47,9 @@ public:
     void setCaption(const std::string& text) override;
     void setTopmost(bool on) override;
     void flashCaption() override;
-    void loadDefaultPictures(const std::string& videoPicture, const std::string& audioPicture) override;
-
     void setMenuEnabled(const std::string& key, bool enabled) override { menuEnabled_[key] = enabled; }
     void setMenuChecked(const std::string& key, bool checked) override { menuChecked_[key] = checked; }
-    void setButtonState(int hitIndex, int state) override { buttonStates_[hitIndex] = state; }
+    void setButtonState(int hitIndex, int state) override;
     void repaintChrome() override { update(); }
     std::uintptr_t videoWindow() override;
     void setVideoFullScreen(bool on) override;
@@ -44,9 +57,8 @@ public:
     void setTimeLabel(const std::string& text) override;
     int progressBarWidth() const override;
     void setProgressWidth(int pixels) override;
-    int volumeSliderInnerWidth() const override { return 110; }
-    void setVolumeKnobLeft(int) override {}
-
+    int volumeSliderInnerWidth() const override;
+    void setVolumeKnobLeft(int pixels) override;
     std::vector<std::string> showOpenDialog(const std::string& title, const std::string& filter,
                                             const std::string& initialFolder) override;
 
@@ -54,22 +66,27 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    QToolButton* addButton(int hitIndex, const QString& text, const QString& tip);
+
     QLabel* lblCaption_;
+    QSplitter* splitter_;
+    FancyList* FancyList1_;
     QFrame* fraVideo_;
-    QLabel* lblRate_;
+    ProgressBar* progress_;
     QLabel* lblTimeElapsed_;
-    QFrame* progressBack_;
-    QFrame* progress_;
+    QLabel* lblRate_;
+    VolumeSlider* volume_;
+    QWidget* transportBar_;
+    std::map<int, QToolButton*> buttons_;  // by hit index
     std::map<std::string, bool> menuEnabled_, menuChecked_;
-    std::map<int, int> buttonStates_;
-    QImage defaultVideoPicture_;
-    QImage defaultAudioPicture_;
     // Where the player last placed the window: its twips survive unchanged while the window
     // stays there, so a position that falls between two pixels is not rounded away.
     QPoint placedPx_{-1, -1};
     core::PointTwips placedTwips_;
+    bool videoFullScreen_ = false;
     bool unloaded_ = false;
 };
 

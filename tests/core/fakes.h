@@ -2,6 +2,8 @@
 // Fakes of the player's window, hand-over channel and adding path.
 
 #include "player/core/main_view.h"
+#include "player/core/media_prober.h"
+#include "player/core/playlist_control.h"
 #include "player/core/single_instance.h"
 
 #include <map>
@@ -27,7 +29,6 @@ struct FakeView : core::MainView {
     void setCaption(const std::string& text) override { caption = text; }
     void setTopmost(bool on) override { topmost = on; }
     void flashCaption() override { ++flashes; }
-    void loadDefaultPictures(const std::string&, const std::string&) override {}
     std::map<std::string, bool> menuEnabled, menuChecked;
     std::map<int, int> buttons;
     int repaints = 0;
@@ -62,16 +63,42 @@ struct FakeView : core::MainView {
     }
 };
 
-struct AddCall {
-    std::string title, path;
-    bool playOption, forcePlay;
-    bool operator==(const AddCall&) const = default;
+// Keeps the list control's rules: selection writes outside the rows are ignored, and removing
+// a row moves the selection to the row that takes its place.
+struct FakeControl : core::PlaylistControl {
+    std::vector<std::string> rows;
+    int selected = -1;
+    int imageWidth = 0, imageHeight = 0, itemHeight = 0;
+    int Count() const override { return static_cast<int>(rows.size()); }
+    int SelectedItem() const override { return selected; }
+    void setSelectedItem(int i) override {
+        if (i >= 0 && i < Count()) selected = i;
+    }
+    std::string SelectedText() const override { return selected >= 0 && selected < Count() ? rows[selected] : ""; }
+    void AddItem(const std::string& title, const QImage&) override { rows.push_back(title); }
+    void RemoveItem(int i) override {
+        if (i < 0 || i >= Count()) return;
+        rows.erase(rows.begin() + i);
+        if (!rows.empty() && i < Count()) selected = i;
+    }
+    void Clear() override {
+        rows.clear();
+        selected = -1;
+    }
+    void setImageSize(int w, int h) override {
+        imageWidth = w;
+        imageHeight = h;
+    }
+    void setItemHeight(int h) override { itemHeight = h; }
 };
 
-struct FakeAdder : core::FileAdder {
-    std::vector<AddCall> calls;
-    void LoadThumb(const std::string& t, const std::string& p, bool po, bool fp) override {
-        calls.push_back({t, p, po, fp});
+// Probes fail for paths holding "bad" and succeed for the rest.
+struct FakeProber : core::MediaProber {
+    std::vector<std::string> probed;
+    core::ProbeOutcome Probe(const std::string& path) override {
+        probed.push_back(path);
+        const bool ok = path.find("bad") == std::string::npos;
+        return {ok, ok ? "report of " + path : "", QImage(), ok ? "" : "Unsupported file format or the file is corrupted."};
     }
 };
 

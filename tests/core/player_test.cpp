@@ -4,6 +4,8 @@
 #include "player/core/player.h"
 #include "player/core/settings/settings_file.h"
 #include "tests/support/temp_folder.h"
+#include "platform/engine/fake_engine.h"
+#include "platform/system/fake_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +16,6 @@ namespace korvel::core {
 namespace {
 
 namespace fs = std::filesystem;
-using test::AddCall;
 
 class PlayerTest : public ::testing::Test {
 protected:
@@ -34,16 +35,26 @@ protected:
     }
 
     test::TempFolder temp_;
+    Player make() { return Player(ports(store), env_); }
+    PlayerPorts ports(sys::KeyValueStore& kv) {
+        return {view, list, kv, channel, prober, messages, engines, clock, maps};
+    }
+
     fs::path folder_;
     PlayerEnvironment env_;
     test::FakeView view;
+    test::FakeControl list;
     sys::MemoryKeyValueStore store;
     test::FakeChannel channel;
-    test::FakeAdder adder;
+    test::FakeProber prober;
+    probe::RecordedMessages messages;
+    engine::FakeEngine engines;
+    sys::FakeClock clock;
+    NameMaps maps;
 };
 
 TEST_F(PlayerTest, FirstStartPreparesTheWindowAndBecomesTheRunningPlayer) {
-    Player player(view, store, channel, adder, env_);
+    Player player = make();
     const StartupResult result = player.Load("");
     EXPECT_FALSE(result.endProcess);
     EXPECT_FALSE(player.StartupInProgress());
@@ -59,7 +70,14 @@ TEST_F(PlayerTest, FirstStartPreparesTheWindowAndBecomesTheRunningPlayer) {
     EXPECT_EQ(channel.unlocks, 1);
     EXPECT_TRUE(fs::exists(env_.configPath));
     EXPECT_EQ(player.engineOptions()[2], "snapshot-path=/home/u/Pictures");
-    EXPECT_TRUE(adder.calls.empty());
+    // the first engine control, stopped; the modes of the settings; an empty list
+    EXPECT_EQ(engines.created, 1);
+    EXPECT_TRUE(player.transport().IsStopped);
+    EXPECT_TRUE(view.menuChecked["PMContinuous"]);
+    EXPECT_TRUE(view.menuChecked["RMRepeatAll"]);
+    EXPECT_FALSE(view.menuEnabled["Remove"]);
+    EXPECT_EQ(list.itemHeight, 80);
+    EXPECT_EQ(list.imageWidth, 64);
 }
 
 TEST_F(PlayerTest, StartupFileIsAddedOnlyWhenItExistsAndIsSupported) {
@@ -67,74 +85,78 @@ TEST_F(PlayerTest, StartupFileIsAddedOnlyWhenItExistsAndIsSupported) {
     const std::string notes = media("notes.txt");
     struct Case {
         std::string args;
-        std::vector<AddCall> expected;
+        std::vector<std::string> rows;
+        bool plays;
     };
     const Case cases[] = {
-        {"\"" + film + "\"", {{"Film.MKV", film, false, true}}},
-        {film + " *Add", {{"Film.MKV", film, false, false}}},
-        {notes, {}},
-        {(folder_ / "gone.mkv").string(), {}},
-        {film + " " + film, {}},  // two files are one path that does not exist
+        {"\"" + film + "\"", {"Film.MKV"}, true},
+        {film + " *Add", {"Film.MKV"}, false},
+        {notes, {}, false},
+        {(folder_ / "gone.mkv").string(), {}, false},
+        {film + " " + film, {}, false},  // two files are one path that does not exist
     };
     for (const auto& c : cases) {
-        test::FakeAdder fresh;
+        test::FakeControl freshList;
+        engine::FakeEngine freshEngines;
         sys::MemoryKeyValueStore freshStore;
-        Player player(view, freshStore, channel, fresh, env_);
+        Player player({view, freshList, freshStore, channel, prober, messages, freshEngines, clock, maps}, env_);
         player.Load(c.args);
-        EXPECT_EQ(fresh.calls, c.expected) << c.args;
+        EXPECT_EQ(freshList.rows, c.rows) << c.args;
+        EXPECT_EQ(player.IsPlaying(), c.plays) << c.args;
+        EXPECT_EQ(std::count(freshEngines.log.begin(), freshEngines.log.end(), "add " + film), c.plays ? 1 : 0);
     }
 }
 
-TEST_F(PlayerTest, LaunchFilesAsksToPlayInFullScreen) {
+TEST_F(PlayerTest, LaunchFilesPlaysInFullScreen) {
     writeConfig([](Settings& s) { s.LaunchFiles = 1; });
     const std::string film = media("a.mkv");
-    Player player(view, store, channel, adder, env_);
+    Player player = make();
     player.Load(film);
-    ASSERT_EQ(adder.calls.size(), 1u);
-    EXPECT_TRUE(adder.calls[0].playOption);
+    EXPECT_EQ(engines.log.back(), "toggleFullscreen");
 }
 
 TEST_F(PlayerTest, SecondStartEndsWithoutTouchingTheRecords) {
     store.values = {{"Setting/txtHwnd", "101"}, {"Setting/txtHwnd1", "102"}};
     channel.liveWindows = {{101, 1}, {102, 1}};
     const std::string film = media("a.mkv");
-    Player player(view, store, channel, adder, env_);
+    Player player = make();
     const StartupResult result = player.Load(film);
     EXPECT_TRUE(result.endProcess);
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(store.values["Setting/txtHwnd"], "101");
-    EXPECT_TRUE(adder.calls.empty());
+    EXPECT_TRUE(prober.probed.empty());
     EXPECT_EQ(channel.unlocks, channel.locks);
 }
 
 TEST_F(PlayerTest, HandOverIsAddedWithoutPlaying) {
     writeConfig([](Settings& s) { s.LaunchFiles = 1; });
-    Player player(view, store, channel, adder, env_);
+    Player player = make();
     player.Load("");
     player.CommandTextChanged("");
     EXPECT_EQ(view.flashes, 0);
     player.CommandTextChanged("/m/Film.mkv *Add");
     player.CommandTextChanged("/m/b.mp3");
     EXPECT_EQ(view.flashes, 2);
-    EXPECT_EQ(adder.calls, (std::vector<AddCall>{{"Film.mkv", "/m/Film.mkv", true, false},
-                                                 {"b.mp3", "/m/b.mp3", true, false}}));
+    EXPECT_EQ(list.rows, (std::vector<std::string>{"Film.mkv", "b.mp3"}));
+    EXPECT_EQ(player.playlist().lstFullPath, (std::vector<std::string>{"/m/Film.mkv", "/m/b.mp3"}));
+    EXPECT_FALSE(player.IsPlaying());
     EXPECT_EQ(channel.clears, 2);
 }
 
 TEST_F(PlayerTest, OpenFilesAddsInDialogOrderAndPlaysOnlyTheFirstWhenOpening) {
-    Player player(view, store, channel, adder, env_);
+    Player player = make();
     player.Load("");
     view.dialogAnswer = {"/m/films/c.mkv", "/m/films/a.mkv", "/m/films/b.mkv"};
     player.OpenFiles(false);
-    EXPECT_EQ(adder.calls, (std::vector<AddCall>{{"c.mkv", "/m/films/c.mkv", false, true},
-                                                 {"a.mkv", "/m/films/a.mkv", false, false},
-                                                 {"b.mkv", "/m/films/b.mkv", false, false}}));
+    EXPECT_EQ(list.rows, (std::vector<std::string>{"c.mkv", "a.mkv", "b.mkv"}));
+    EXPECT_EQ(std::count_if(engines.log.begin(), engines.log.end(), [](auto& l) { return l.rfind("add ", 0) == 0; }), 1);
+    EXPECT_EQ(player.CurrentFile(), "/m/films/c.mkv");
     view.dialogAnswer = {"/m/films/d.mp3"};
     player.OpenFiles(true);
-    EXPECT_EQ(adder.calls.back(), (AddCall{"d.mp3", "/m/films/d.mp3", false, false}));
+    EXPECT_EQ(player.CurrentFile(), "/m/films/c.mkv");
     view.dialogAnswer = {};
     player.OpenFiles(false);
-    EXPECT_EQ(adder.calls.size(), 4u);
+    EXPECT_EQ(list.rows.size(), 4u);
     // first in the platform's choice, then the parent of the multiple selection's folder
     EXPECT_EQ(view.dialogFolders, (std::vector<std::string>{"", "/m", "/m/films"}));
 }
@@ -149,7 +171,7 @@ TEST_F(PlayerTest, RememberedGeometryAndTopmostAreApplied) {
         s.WindowHeight = 6000;
         s.AlwaysOnTop = 1;
     });
-    Player player(view, store, channel, adder, env_);
+    Player player = make();
     player.Load("");
     EXPECT_EQ(view.size, std::make_pair(9000, 6000));
     EXPECT_EQ(view.position.left, 300);
@@ -158,7 +180,7 @@ TEST_F(PlayerTest, RememberedGeometryAndTopmostAreApplied) {
 }
 
 TEST_F(PlayerTest, ShutdownSavesThePositionUnlessMaximized) {
-    Player player(view, store, channel, adder, env_);
+    Player player = make();
     player.Load("");
     view.position = {1234.5, 77.4};
     EXPECT_EQ(player.Unload(), 0);
@@ -172,7 +194,7 @@ TEST_F(PlayerTest, ShutdownSavesThePositionUnlessMaximized) {
 }
 
 TEST_F(PlayerTest, ShutdownSavesEvenWhenTheFileWasDeleted) {
-    Player player(view, store, channel, adder, env_);
+    Player player = make();
     player.Load("");
     player.settings().PlayMode = 2;
     fs::remove(env_.configPath);
@@ -180,12 +202,75 @@ TEST_F(PlayerTest, ShutdownSavesEvenWhenTheFileWasDeleted) {
     EXPECT_EQ(ReadSettingsFile(env_.configPath)->PlayMode, 2);
 }
 
+TEST_F(PlayerTest, AddingRefusesDuplicatesAndUnreadableFiles) {
+    Player player = make();
+    player.Load("");
+    player.LoadThumb("a.mkv", "/m/a.mkv", false, false);
+    player.LoadThumb("a.mkv", "/m/a.mkv", false, false);
+    player.LoadThumb("A.mkv", "/m/A.mkv", false, false);  // another letter case is another file
+    player.LoadThumb("bad.wmv", "/m/bad.wmv", false, true);
+    EXPECT_EQ(list.rows, (std::vector<std::string>{"a.mkv", "A.mkv"}));
+    EXPECT_EQ(player.playlist().lstMediaInfo, (std::vector<std::string>{"report of /m/a.mkv", "report of /m/A.mkv"}));
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[0].text, "\"a.mkv\" is already in your playlist");
+    EXPECT_EQ(messages.shown[0].icon, probe::MessageIcon::Information);
+    EXPECT_EQ(messages.shown[0].caption, "Korvel");
+    EXPECT_EQ(messages.shown[1].text,
+              "Cannot open file </m/bad.wmv>\r\nUnsupported file format or the file is corrupted.");
+    EXPECT_FALSE(player.IsPlaying());  // a refused file plays nothing
+    EXPECT_EQ(player.playlist().lstSequence.entries, (std::vector<std::string>{"0", "1"}));
+    // Nothing selected and forcePlay false: added without selecting or playing.
+    EXPECT_EQ(list.selected, -1);
+
+    // A duplicate with forcePlay plays the last entry.
+    player.LoadThumb("a.mkv", "/m/a.mkv", false, true);
+    EXPECT_EQ(player.CurrentFile(), "/m/A.mkv");
+}
+
+TEST_F(PlayerTest, PlayItemGivesTheEngineTheFileAndTitlesTheWindow) {
+    writeConfig([](Settings& s) { s.TitleDisplay = 1; });
+    Player player = make();
+    player.Load("");
+    player.LoadThumb("a.mkv", "/m/a.mkv", false, true);
+    EXPECT_EQ(view.caption, "Korvel - (/m/a.mkv)");
+    EXPECT_EQ(engines.createdWithOptions[2], "snapshot-path=/home/u/Pictures/a.mkv Images");
+    EXPECT_EQ(engines.log.back(), "play");
+    EXPECT_TRUE(player.IsPlaying());
+    player.PlayItem(5, false);  // out of range: nothing
+    EXPECT_EQ(engines.created, 2);
+
+    // Play while playing restarts the selected entry in a new engine control; after pause it resumes.
+    player.CMDPlayClick();
+    EXPECT_EQ(engines.created, 3);
+    player.transport().CMDPauseClick();
+    player.CMDPlayClick();
+    EXPECT_EQ(engines.created, 3);
+    EXPECT_TRUE(player.IsPlaying());
+}
+
+TEST_F(PlayerTest, ThreeEntriesPlayThroughAndStop) {
+    writeConfig([](Settings& s) { s.RepeatMode = 0; });  // continuous, no repeat
+    Player player = make();
+    player.Load("");
+    for (const char* f : {"/m/0.mkv", "/m/1.mkv", "/m/2.mkv"}) player.LoadThumb(f, f, false, std::string(f) == "/m/0.mkv");
+    std::vector<std::string> played;
+    for (int step = 0; step < 8 && player.IsPlaying(); ++step) {
+        played.push_back(player.CurrentFile());
+        engines.script.lengthMs = 3000;
+        engines.script.timeMs = 2902;  // time stops short; the engine reports the end
+        engines.script.state = engine::EngineState::Ended;
+        clock.advance(500);
+    }
+    EXPECT_EQ(played, (std::vector<std::string>{"/m/0.mkv", "/m/1.mkv", "/m/2.mkv"}));
+    EXPECT_TRUE(player.transport().IsStopped);
+}
+
 TEST_F(PlayerTest, BrokenMapFilesDoNotStopInitialisation) {
     std::ofstream(folder_ / "audiomaps.txt") << "mp3, MPEG Audio\nmp3, twice\naac, AAC\n";
-    Player player(view, store, channel, adder, env_);
+    Player player = make();
     player.Load("");
-    EXPECT_EQ(player.audioNames().find("aac"), "AAC");
-    EXPECT_EQ(player.videoNames().size(), 0u);  // missing file
+    EXPECT_EQ(maps.audio.find("aac"), "AAC");
+    EXPECT_EQ(maps.video.size(), 0u);  // missing file
     EXPECT_EQ(view.size, std::make_pair(5820, 7725));
 }
 

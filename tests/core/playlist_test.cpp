@@ -12,27 +12,6 @@
 namespace korvel::core {
 namespace {
 
-struct FakeControl : PlaylistControl {
-    std::vector<std::string> rows;
-    int selected = -1;
-    int Count() const override { return static_cast<int>(rows.size()); }
-    int SelectedItem() const override { return selected; }
-    void setSelectedItem(int i) override {
-        if (i >= 0 && i < Count()) selected = i;
-    }
-    std::string SelectedText() const override { return selected >= 0 && selected < Count() ? rows[selected] : ""; }
-    void AddItem(const std::string& title, const QImage&) override { rows.push_back(title); }
-    void RemoveItem(int i) override {
-        if (i < 0 || i >= Count()) return;
-        rows.erase(rows.begin() + i);
-        if (!rows.empty() && i < Count()) selected = i;
-    }
-    void Clear() override {
-        rows.clear();
-        selected = -1;
-    }
-};
-
 struct FakeHost : PlaylistHost {
     std::vector<std::string> calls;
     bool playing = true;
@@ -57,7 +36,7 @@ protected:
         control.setSelectedItem(0);
         playlist.BuildNormalOrder();
     }
-    FakeControl control;
+    test::FakeControl control;
     test::FakeView view;
     FakeHost host;
     std::int32_t playMode = 1, repeatMode = 0;
@@ -81,7 +60,7 @@ TEST_F(PlaylistTest, EndOfItemForEveryModeAndPosition) {
         {2, 0, 0, {"play 0"}}, {2, 0, 1, {"play 1"}}, {2, 0, 2, stopAfter}, {2, 2, 2, {"play 2"}}, {2, 1, 0, replay},
     };
     for (const auto& c : cases) {
-        FakeControl freshControl;
+        test::FakeControl freshControl;
         FakeHost freshHost;
         std::int32_t play = c.play, repeat = c.repeat;
         Playlist list(freshControl, view, freshHost, play, repeat);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <sstream>
 
 namespace korvel::test {
@@ -44,10 +45,14 @@ protected:
         ::kill(pid, signal);
         return sandbox.waitExit(pid, 20s);
     }
+    // A three-second clip made with ffmpeg, then given its (perhaps awkward) name.
     std::filesystem::path mediaFile(const std::string& name) {
-        const auto path = sandbox.root() / name;
-        WriteBytes(path, "not really media");
-        return path;
+        const auto made = sandbox.root() / "made.mkv";
+        const std::string command = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=160x120:duration=3 "
+                                    "-c:v mpeg4 " + made.string();
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        std::filesystem::rename(made, sandbox.root() / name);
+        return sandbox.root() / name;
     }
     PlayerSandbox sandbox;
 };
@@ -92,29 +97,44 @@ TEST_F(PlayerStartup, SecondStartHandsOverAndEnds) {
     // A file (with the add-only marker) reaches the running player, which adds without playing.
     const pid_t withFile = sandbox.start({film.string(), "*Add"});
     EXPECT_EQ(sandbox.waitExit(withFile, 20s), 0);
-    const std::string expected = "path=" + film.string();
-    EXPECT_TRUE(PlayerSandbox::waitFor([&] { return sandbox.log(first).find(expected) != std::string::npos; }, 10s))
+    EXPECT_TRUE(PlayerSandbox::waitFor(
+        [&] { return sandbox.log(first).find("korvel.playlist: added " + film.filename().string()) != std::string::npos; },
+        20s))
         << sandbox.log(first);
-    EXPECT_NE(sandbox.log(first).find("forcePlay=false"), std::string::npos);
+    EXPECT_NE(sandbox.log(first).find("handed over: " + film.string() + " *Add"), std::string::npos);
+    EXPECT_EQ(sandbox.log(first).find("caption Korvel - ("), std::string::npos);  // added, not played
 
     // Missing and unsupported files are not handed over.
-    const auto text = mediaFile("notes.txt");
+    const auto text = sandbox.root() / "notes.txt";
+    WriteBytes(text, "text");
     for (const std::string& arg : {(sandbox.root() / "gone.mkv").string(), text.string()}) {
         const pid_t ignored = sandbox.start({arg});
         EXPECT_EQ(sandbox.waitExit(ignored, 20s), 0);
-        EXPECT_EQ(sandbox.log(first).find("path=" + arg), std::string::npos);
+        EXPECT_EQ(sandbox.log(first).find("handed over: " + arg), std::string::npos);
     }
     EXPECT_TRUE(sandbox.running(first));
     EXPECT_EQ(closeWith(first, SIGTERM), 0);
 }
 
-TEST_F(PlayerStartup, FirstStartAddsItsOwnFile) {
-    const auto song = mediaFile("SONG.MP3");
-    const pid_t player = startRunning({song.string()});
-    EXPECT_NE(sandbox.log(player).find("path=" + song.string() + " playOption=false forcePlay=true"),
-              std::string::npos)
+TEST_F(PlayerStartup, FirstStartPlaysItsOwnFile) {
+    const auto clip = mediaFile("CLIP.MKV");
+    const pid_t player = startRunning({clip.string()});
+    EXPECT_NE(sandbox.log(player).find("korvel.playlist: added CLIP.MKV"), std::string::npos) << sandbox.log(player);
+    EXPECT_NE(sandbox.log(player).find("caption Korvel - (" + clip.string() + ")"), std::string::npos);
+    EXPECT_EQ(closeWith(player, SIGTERM), 0);
+}
+
+TEST_F(PlayerStartup, RefusedStartupFileDoesNotKeepThePlayerFromClosing) {
+    const auto fake = sandbox.root() / "fake.mkv";
+    WriteBytes(fake, "not really media");
+    const pid_t player = sandbox.start({fake.string()});
+    // The refusal waits in a message box; a signal still closes the player normally.
+    ASSERT_TRUE(PlayerSandbox::waitFor(
+        [&] { return sandbox.log(player).find("korvel.messages: Cannot open file <" + fake.string()) != std::string::npos; },
+        20s))
         << sandbox.log(player);
     EXPECT_EQ(closeWith(player, SIGTERM), 0);
+    EXPECT_TRUE(std::filesystem::exists(sandbox.configFile()));
 }
 
 TEST_F(PlayerStartup, NewInstancePerFileKeepsEveryStart) {

@@ -1,0 +1,88 @@
+// What the tool runner costs over starting a program by hand: `true` and `ffmpeg -version`
+// through PipedToolRunner (pipe, poll, capture file) against a bare posix_spawn + waitpid.
+
+#include "platform/system/process_runner.h"
+#include "player/probe/piped_tool_runner.h"
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+std::string WhereIs(const std::string& name) {
+    for (const char* folder : {"/usr/bin/", "/bin/", "/usr/local/bin/"})
+        if (::access((folder + name).c_str(), X_OK) == 0) return folder + name;
+    return {};
+}
+
+// Output to /dev/null, as little as a start can be.
+void BareSpawn(benchmark::State& state, std::vector<std::string> args) {
+    if (args.front().empty()) return state.SkipWithError("program not found");
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    for (auto _ : state) {
+        pid_t pid;
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            return state.SkipWithError("posix_spawn failed");
+        int status;
+        waitpid(pid, &status, 0);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+void Piped(benchmark::State& state, std::vector<std::string> args) {
+    if (args.front().empty()) return state.SkipWithError("program not found");
+    const std::string capture =
+        (std::filesystem::temp_directory_path() / ("korvel-bench-" + std::to_string(::getpid()) + ".txt")).string();
+    int pumps = 0;
+    korvel::probe::PipedToolRunner runner([&] { ++pumps; }, "/");
+    const korvel::probe::ToolCommand command{args};
+    for (auto _ : state) runner.RunPipedCommand(command, capture, "", 30000);
+    state.counters["capture_bytes"] = static_cast<double>(std::filesystem::file_size(capture));
+    state.counters["pumps"] = pumps;
+    std::filesystem::remove(capture);
+}
+
+// The process layer alone: pipe, spawn, poll, read; the output is dropped (no capture file).
+void RunProcessOnly(benchmark::State& state, std::vector<std::string> args) {
+    if (args.front().empty()) return state.SkipWithError("program not found");
+    korvel::sys::ProcessRequest request;
+    request.argv = args;
+    request.captureOutput = true;
+    request.onOutput = [](std::string_view) {};
+    request.timeoutMs = 30000;
+    for (auto _ : state) korvel::sys::RunProcess(request);
+}
+
+void Shell(benchmark::State& state, std::vector<std::string> args) {
+    if (args.front().empty()) return state.SkipWithError("program not found");
+    korvel::probe::PipedToolRunner runner([] {}, "/");
+    const korvel::probe::ToolCommand command{args};
+    for (auto _ : state) runner.RunShellCommand(command, true, true, 30000);
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(BareSpawn, true, {WhereIs("true")})->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Piped, true, {WhereIs("true")})->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(RunProcessOnly, true, {WhereIs("true")})->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Shell, true, {WhereIs("true")})->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BareSpawn, ffmpeg_version, {WhereIs("ffmpeg"), "-version"})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Piped, ffmpeg_version, {WhereIs("ffmpeg"), "-version"})->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

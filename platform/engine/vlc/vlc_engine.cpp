@@ -1,0 +1,313 @@
+#include "platform/engine/vlc/vlc_engine.h"
+
+#include <sys/stat.h>
+#include <vlc/vlc.h>
+
+#include <QGuiApplication>
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+
+namespace korvel::engine {
+namespace {
+
+struct InstanceRelease {
+    void operator()(libvlc_instance_t* instance) const { libvlc_release(instance); }
+};
+struct PlayerRelease {
+    void operator()(libvlc_media_player_t* player) const { libvlc_media_player_release(player); }
+};
+using InstancePtr = std::unique_ptr<libvlc_instance_t, InstanceRelease>;
+using PlayerPtr = std::unique_ptr<libvlc_media_player_t, PlayerRelease>;
+
+// Arguments every instance gets: a user's vlcrc must not change how the player behaves, and
+// libVLC's console log would only clutter the player's output.
+const std::vector<std::string> kCommonArguments = {"--quiet", "--ignore-config", "--no-video-title-show"};
+
+// Still parsed by libVLC 3 but without effect, and each instance would warn about it on stderr.
+constexpr const char* kRetiredOptions[] = {"overlay"};
+
+InstancePtr NewInstance(const std::vector<std::string>& arguments) {
+    std::vector<const char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+    return InstancePtr(libvlc_new(static_cast<int>(argv.size()), argv.data()));
+}
+
+std::string Trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// "snapshot-Width=640" -> "--snapshot-width=640": libVLC's option names are lower case, the
+// values are passed as they are.
+std::optional<std::string> ToArgument(const std::string& option) {
+    std::string text = Trimmed(option);
+    text.erase(0, std::min(text.find_first_not_of('-'), text.size()));
+    const std::size_t nameEnd = std::min(text.find('='), text.size());
+    if (nameEnd == 0) return std::nullopt;
+    std::transform(text.begin(), text.begin() + nameEnd, text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::string name = text.substr(0, nameEnd);
+    if (name.starts_with("no-")) name.erase(0, 3);
+    for (const char* retired : kRetiredOptions)
+        if (name == retired) return std::nullopt;
+    return "--" + text;
+}
+
+// An unknown option makes libvlc_new fail as a whole, so each one is tried alone once per
+// process. The answer depends on the name and on whether a value is given (a flag refuses one).
+bool LibvlcAccepts(const std::string& argument) {
+    static std::mutex mutex;
+    static std::map<std::string, bool> known;
+    const std::size_t equals = argument.find('=');
+    const std::string key = equals == std::string::npos ? argument : argument.substr(0, equals + 1);
+    std::lock_guard lock(mutex);
+    const auto found = known.find(key);
+    if (found != known.end()) return found->second;
+    std::vector<std::string> trial = kCommonArguments;
+    trial.push_back(argument);
+    const bool accepted = NewInstance(trial) != nullptr;
+    known.emplace(key, accepted);
+    return accepted;
+}
+
+std::vector<std::string> MappedArguments(const std::vector<std::string>& engineOptions) {
+    std::vector<std::string> arguments;
+    for (const std::string& option : engineOptions)
+        if (auto argument = ToArgument(option)) arguments.push_back(std::move(*argument));
+    return arguments;
+}
+
+bool IsSocket(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+// libVLC reaches PipeWire through its PulseAudio socket. Without a sound server it can still play
+// to an ALSA device; with neither there is nothing to hear, and the dummy output spares every
+// entry a round of failing output modules (and a sound daemon spawned on demand).
+bool SoundOutputReachable() {
+    if (const char* server = std::getenv("PULSE_SERVER"); server && *server) return true;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime)
+        if (IsSocket(std::filesystem::path(runtime) / "pulse" / "native")) return true;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", error)) {
+        const std::string name = entry.path().filename();
+        if (name.starts_with("pcmC") && name.ends_with("p")) return true;
+    }
+    return false;
+}
+
+bool DummyOutputsForced() {
+    const char* forced = std::getenv("KORVEL_ENGINE_DUMMY");
+    return forced && std::string(forced) == "1";
+}
+
+struct Outputs {
+    bool embed = false;  // draw into the host's X11 window
+    std::vector<std::string> arguments;
+};
+
+Outputs ChooseOutputs(std::uintptr_t nativeWindow) {
+    const bool forced = DummyOutputsForced();
+    Outputs outputs;
+    outputs.embed = !forced && nativeWindow != 0 && QGuiApplication::platformName() == "xcb";
+    if (outputs.embed) {
+        // set_xwindow makes libVLC ignore --vout; keeping it off OpenGL selects the plain X11
+        // output, a fraction of the CPU on software rendering. The Xlib-based modules would share
+        // the display with Qt from libVLC's threads; XCB needs none of them.
+        outputs.arguments = {"--gl=none", "--gles2=none", "--no-xlib"};
+    } else {
+        outputs.arguments = {"--vout=dummy"};
+    }
+    if (forced || !SoundOutputReachable()) outputs.arguments.push_back("--aout=dummy");
+    return outputs;
+}
+
+class VlcControl final : public EngineControl {
+public:
+    VlcControl(InstancePtr instance, PlayerPtr player, std::function<void(bool)> fullscreenRequest)
+        : instance_(std::move(instance)),
+          player_(std::move(player)),
+          fullscreenRequest_(std::move(fullscreenRequest)) {
+        libvlc_event_attach(Events(), libvlc_MediaPlayerEncounteredError, &VlcControl::OnError, this);
+    }
+
+    ~VlcControl() override {
+        // Once detached no callback runs or starts, so stopping cannot reach a dying control.
+        libvlc_event_detach(Events(), libvlc_MediaPlayerEncounteredError, &VlcControl::OnError, this);
+        libvlc_media_player_stop(player_.get());
+        // player_ is released before instance_ (reverse order of the members)
+    }
+
+    VlcControl(const VlcControl&) = delete;
+    VlcControl& operator=(const VlcControl&) = delete;
+
+    // The host widget shows, hides and sizes the native window; libVLC's window follows it.
+    void setVisible(bool) override {}
+    void move(int, int, int, int) override {}
+    void setAutoPlay(bool autoPlay) override { autoPlay_ = autoPlay; }
+
+    // The item options are not passed on: libVLC ignores those the player sends as media
+    // options; they reached the instance at creation.
+    int playlistAdd(const std::string& location, const std::string& name,
+                    const std::vector<std::string>&) override {
+        const bool isLocation = !location.starts_with('/') && location.find("://") != std::string::npos;
+        libvlc_media_t* media = isLocation ? libvlc_media_new_location(instance_.get(), location.c_str())
+                                           : libvlc_media_new_path(instance_.get(), location.c_str());
+        if (!media) return -1;
+        if (!name.empty()) libvlc_media_set_meta(media, libvlc_meta_Title, name.c_str());
+        libvlc_media_player_set_media(player_.get(), media);
+        libvlc_media_release(media);
+        hasItem_ = true;
+        if (autoPlay_) playlistPlay();
+        return 0;
+    }
+
+    void playlistPlay() override {
+        if (!hasItem_) return;
+        // An input that has ended stays in the player, and play only pokes it; stopping releases
+        // it so play opens the item afresh.
+        const libvlc_state_t state = libvlc_media_player_get_state(player_.get());
+        if (state == libvlc_Ended || state == libvlc_Error) libvlc_media_player_stop(player_.get());
+        failed_ = false;
+        libvlc_media_player_play(player_.get());
+    }
+
+    void playlistTogglePause() override {
+        if (!hasItem_) return;
+        switch (libvlc_media_player_get_state(player_.get())) {
+            case libvlc_Playing:
+                libvlc_media_player_set_pause(player_.get(), 1);
+                break;
+            case libvlc_Paused:
+                libvlc_media_player_set_pause(player_.get(), 0);
+                break;
+            case libvlc_Opening:
+            case libvlc_Buffering:
+                libvlc_media_player_pause(player_.get());
+                break;
+            default:  // idle, stopped or ended: resuming means playing
+                playlistPlay();
+                break;
+        }
+    }
+
+    void playlistStop() override {
+        if (!hasItem_) return;
+        libvlc_media_player_stop(player_.get());
+        failed_ = false;  // stop has joined the input: no error of it can arrive any more
+    }
+
+    int playlistItemsCount() const override { return hasItem_ ? 1 : 0; }
+
+    EngineState inputState() const override {
+        // A file that cannot be opened ends as "ended"; only the error event tells it apart.
+        if (failed_) return EngineState::Error;
+        const int state = libvlc_media_player_get_state(player_.get());
+        if (state < libvlc_NothingSpecial || state > libvlc_Error) return EngineState::Idle;
+        return static_cast<EngineState>(state);
+    }
+
+    double inputPosition() const override {
+        if (HasEnded()) return inputLength() > 0 ? 1.0 : 0.0;
+        return std::clamp(static_cast<double>(libvlc_media_player_get_position(player_.get())), 0.0, 1.0);
+    }
+
+    void setInputPosition(double position) override {
+        if (!hasItem_ || !std::isfinite(position)) return;
+        libvlc_media_player_set_position(player_.get(), static_cast<float>(std::clamp(position, 0.0, 1.0)));
+    }
+
+    // The time libVLC reports stops short of the length at the end (1.7 s of a 2 s clip); an
+    // input that has played to its end has played all of it.
+    double inputTime() const override {
+        if (HasEnded()) return inputLength();
+        return static_cast<double>(std::max<libvlc_time_t>(libvlc_media_player_get_time(player_.get()), 0));
+    }
+
+    double inputLength() const override {
+        return static_cast<double>(std::max<libvlc_time_t>(libvlc_media_player_get_length(player_.get()), 0));
+    }
+
+    void setInputRate(double rate) override {
+        if (!std::isfinite(rate) || rate <= 0) return;
+        libvlc_media_player_set_rate(player_.get(), static_cast<float>(rate));
+    }
+
+    void setAudioVolume(int volume) override {
+        libvlc_audio_set_volume(player_.get(), std::clamp(volume, 0, 100));
+    }
+
+    void audioToggleMute() override { libvlc_audio_toggle_mute(player_.get()); }
+
+    void setVideoFullscreen(bool on) override {
+        fullscreen_ = on;
+        if (fullscreenRequest_)
+            fullscreenRequest_(on);
+        else
+            libvlc_set_fullscreen(player_.get(), on);
+    }
+
+    void videoToggleFullscreen() override { setVideoFullscreen(!fullscreen_); }
+
+private:
+    libvlc_event_manager_t* Events() const { return libvlc_media_player_event_manager(player_.get()); }
+
+    bool HasEnded() const { return !failed_ && libvlc_media_player_get_state(player_.get()) == libvlc_Ended; }
+
+    // On a libVLC thread: only the flag is touched.
+    static void OnError(const libvlc_event_t*, void* self) { static_cast<VlcControl*>(self)->failed_ = true; }
+
+    InstancePtr instance_;
+    PlayerPtr player_;
+    std::function<void(bool)> fullscreenRequest_;
+    std::atomic<bool> failed_{false};  // the current input reported an error
+    bool hasItem_ = false;
+    bool autoPlay_ = false;
+    bool fullscreen_ = false;
+};
+
+}  // namespace
+
+std::vector<std::string> VlcEngine::instanceArguments(const std::vector<std::string>& engineOptions) {
+    std::vector<std::string> arguments = MappedArguments(engineOptions);
+    std::erase_if(arguments, [](const std::string& argument) { return !LibvlcAccepts(argument); });
+    return arguments;
+}
+
+std::unique_ptr<EngineControl> VlcEngine::create(std::uintptr_t nativeWindow,
+                                                 const std::vector<std::string>& engineOptions) {
+    const Outputs outputs = ChooseOutputs(nativeWindow);
+    const auto withOutputs = [&](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), kCommonArguments.begin(), kCommonArguments.end());
+        // last, so that they win over anything the engine options say about outputs
+        arguments.insert(arguments.end(), outputs.arguments.begin(), outputs.arguments.end());
+        return arguments;
+    };
+
+    // Trying every option alone costs a few milliseconds each; only a refusal pays for it.
+    InstancePtr instance = NewInstance(withOutputs(MappedArguments(engineOptions)));
+    if (!instance) instance = NewInstance(withOutputs(instanceArguments(engineOptions)));
+    if (!instance) return nullptr;
+    libvlc_set_user_agent(instance.get(), "Korvel", "Korvel");
+
+    PlayerPtr player(libvlc_media_player_new(instance.get()));
+    if (!player) return nullptr;
+    if (outputs.embed) {
+        libvlc_media_player_set_xwindow(player.get(), static_cast<std::uint32_t>(nativeWindow));
+        // mouse and keys go to the host window, which owns double-click and the shortcuts
+        libvlc_video_set_mouse_input(player.get(), 0);
+        libvlc_video_set_key_input(player.get(), 0);
+    }
+    return std::make_unique<VlcControl>(std::move(instance), std::move(player), onFullscreenRequest);
+}
+
+}  // namespace korvel::engine

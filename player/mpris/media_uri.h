@@ -1,0 +1,21 @@
+#pragma once
+// The URIs MPRIS callers hand over: only local files of an accepted media type that exist are
+// opened; everything else is refused with a reason.
+
+#include <QString>
+
+#include <string>
+
+namespace korvel::mpris {
+
+struct MediaUri {
+    std::string path;  // the local path; empty when refused
+    QString error;     // why the URI was refused
+};
+
+MediaUri LocalMediaPath(const QString& uri);
+
+// The file URL of a local path, percent-encoded.
+QString FileUrl(const std::string& path);
+
+}  // namespace korvel::mpris

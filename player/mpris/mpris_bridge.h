@@ -1,0 +1,88 @@
+#pragma once
+// The object behind the three MPRIS interfaces: it reads the player's state in MPRIS terms and
+// turns MPRIS calls into the same player operations the buttons and menus run, under the same
+// conditions. Callers are outside input: ids, URIs and numbers are checked before use.
+
+#include "player/core/player.h"
+#include "player/core/playlist_control.h"
+#include "player/mpris/mpris_host.h"
+#include "player/mpris/track_ids.h"
+
+#include <QDBusContext>
+#include <QDBusObjectPath>
+#include <QObject>
+#include <QVariantMap>
+
+namespace korvel::mpris {
+
+class MprisBridge : public QObject, protected QDBusContext {
+    Q_OBJECT
+public:
+    // The player, its list control and the host outlive the bridge.
+    MprisBridge(core::Player& player, core::PlaylistControl& list, MprisHost& host,
+                QObject* parent = nullptr);
+
+    // org.mpris.MediaPlayer2
+    void Raise();
+    void Quit();
+
+    // org.mpris.MediaPlayer2.Player: state
+    QString playbackStatus() const;
+    QString loopStatus() const;
+    void setLoopStatus(const QString& status);
+    bool shuffle() const;
+    void setShuffle(bool on);
+    double rate() const;
+    void setRate(double rate);
+    double volume() const { return volume_; }
+    void setVolume(double volume);
+    QVariantMap metadata();
+    qlonglong position() const;
+    bool canGoNext() const;
+    bool canGoPrevious() const { return canGoNext(); }
+    bool canPlay() const;
+    bool canPause() const;
+    bool canSeek() const;
+
+    // org.mpris.MediaPlayer2.Player: methods
+    void Play();
+    void Pause();
+    void PlayPause();
+    void Stop();
+    void Next();
+    void Previous();
+    void Seek(qlonglong offsetUs);
+    void SetPosition(const QDBusObjectPath& track, qlonglong positionUs);
+    void OpenUri(const QString& uri);
+
+    // org.mpris.MediaPlayer2.TrackList
+    QList<QDBusObjectPath> tracks();
+    QDBusObjectPath currentTrack();
+    QVariantMap trackMetadata(int row);
+    QList<QVariantMap> GetTracksMetadata(const QList<QDBusObjectPath>& ids);
+    void AddTrack(const QString& uri, const QDBusObjectPath& afterTrack, bool setAsCurrent);
+    void RemoveTrack(const QDBusObjectPath& id);
+    void GoTo(const QDBusObjectPath& id);
+
+Q_SIGNALS:
+    void seeked(qlonglong positionUs);
+    // A call may have changed what clients see.
+    void changed();
+
+private:
+    bool paused() const;
+    double lengthUs() const;
+    int currentRow();
+    std::optional<int> rowOf(const QDBusObjectPath& id);
+    void refuse(const QString& message);
+    void seekTo(qlonglong positionUs);
+
+    core::Player& player_;
+    core::PlaylistControl& list_;
+    MprisHost& host_;
+    TrackIds ids_;
+    // The engine has no volume to read back: the last volume set here.
+    double volume_ = 1.0;
+};
+
+}  // namespace korvel::mpris

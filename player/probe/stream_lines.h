@@ -1,0 +1,74 @@
+#pragma once
+// Reading ffmpeg's description of a media file ("ffmpeg -i"): the duration, the start time and one
+// record per audio or video stream line. Pure text work, apart from running the tool, so every
+// rule can be tried on captured text.
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "player/common/name_map.h"
+#include "player/probe/source.h"
+
+namespace korvel::probe {
+
+inline constexpr const char* kUnsupportedFormatText = "Unsupported file format or the file is corrupted.";
+inline constexpr const char* kIncompleteFileText = "File may be incomplete or corrupted.";
+inline constexpr const char* kUnreadableInformationText = "The media information could not be read.";
+inline constexpr const char* kNoStreamsText = "The file holds no audio or video stream.";
+
+// A number the tool printed that cannot be read; ends the probe as a failure.
+class UnreadableInformation : public std::runtime_error {
+public:
+    UnreadableInformation() : std::runtime_error(kUnreadableInformationText) {}
+};
+
+// The leading decimal number of a text ("25.00 fps(r)" gives 25, "abc" and "" give 0).
+double NumericValue(std::string_view text);
+// The leading number of a text as an integer, halves to even ("240 [SAR 1:1 DAR 4:3]" gives 240).
+// Throws UnreadableInformation when the text does not begin with a number or it is out of range.
+std::int32_t IntegerValue(std::string_view text);
+// "HH:MM:SS.ss" in seconds; only the first decimal digit counts; "N/A" gives 0.
+float TimeValue(std::string_view text);
+
+// Splits a stream description at ", " outside parentheses and brackets, so that
+// "yuv420p(tv, progressive)" and "320x240 [SAR 1:1 DAR 4:3]" stay one part each.
+std::vector<std::string> SplitParts(std::string_view text);
+// "aac (LC) (mp4a / 0x6134706D)" gives "aac": the codec's own name, before its notes.
+std::string CodecName(std::string_view part);
+// Channels of a layout ("stereo", "5.1(side)", "5:1", "6 channels"); 5 is counted as 6.
+std::int32_t ChannelCount(std::string_view part);
+// libVLC cannot play these; such audio streams are left out of the file's entry.
+bool IsUnsupportedAudio(const std::string& compression);
+
+// The text after "Audio: " / "Video: ". Parts a line lacks leave their fields at 0.
+StreamRecord ReadAudioPart(std::string_view text, const core::NameMap& audioNames);
+StreamRecord ReadVideoPart(std::string_view text, const core::NameMap& videoNames);
+
+// The stream number of a "Stream #" line: "#0.1" (older ffmpeg, one digit) or "#0:12[0x2](und)".
+std::int32_t StreamNumber(std::string_view line, std::size_t streamAt);
+
+// Splits a capture at LF, CR LF or a lone CR; the line ends are not part of the lines.
+std::vector<std::string_view> CaptureLines(std::string_view capture);
+
+struct AnalyseResult {
+    bool inputSeen = false;
+    float duration = 0;  // seconds, from the last duration line with a value
+    float startTime = 0;
+    std::vector<StreamRecord> streams;      // in the order of the stream lines
+    std::vector<std::string> droppedAudio;  // unsupported audio formats, in order of the lines
+    std::optional<std::string> failure;     // a recognised failure, as the user reads it
+};
+
+// Reads the whole capture, the command line on its first line included. Throws
+// UnreadableInformation for a number that cannot be read.
+AnalyseResult ReadAnalyse(std::string_view capture, const core::NameMap& audioNames,
+                          const core::NameMap& videoNames);
+
+// Video records that cannot be shown: no size, or a frame rate no display runs at.
+void RemoveUnusableVideo(std::vector<StreamRecord>& streams);
+
+}  // namespace korvel::probe

@@ -1,0 +1,14 @@
+#include "player/ui/fancy_list_control.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcPlaylist, "korvel.playlist")
+
+namespace korvel::ui {
+
+void FancyListControl::AddItem(const std::string& title, const QImage& picture) {
+    list_.Model().AddItem(QString::fromStdString(title), picture);
+    qCInfo(lcPlaylist).noquote() << "added" << QString::fromStdString(title);
+}
+
+}  // namespace korvel::ui

@@ -1,0 +1,20 @@
+#include "player/ui/message_boxes.h"
+
+#include <QLoggingCategory>
+#include <QMessageBox>
+
+Q_LOGGING_CATEGORY(lcMessages, "korvel.messages")
+
+namespace korvel::ui {
+
+void MessageBoxes::showMessage(const std::string& text, probe::MessageIcon icon, const std::string& caption) {
+    const QString message = QString::fromStdString(text);
+    qCInfo(lcMessages).noquote() << message;  // also for logs and headless tests
+    const QMessageBox::Icon qtIcon = icon == probe::MessageIcon::Information ? QMessageBox::Information
+                                     : icon == probe::MessageIcon::Critical  ? QMessageBox::Critical
+                                                                             : QMessageBox::Warning;
+    QMessageBox box(qtIcon, QString::fromStdString(caption), message, QMessageBox::Ok, owner_);
+    box.exec();
+}
+
+}  // namespace korvel::ui

@@ -1,0 +1,19 @@
+#pragma once
+// The probe's and the player's messages as message boxes over the main window.
+
+#include "player/probe/message_port.h"
+
+class QWidget;
+
+namespace korvel::ui {
+
+class MessageBoxes : public probe::MessagePort {
+public:
+    explicit MessageBoxes(QWidget* owner) : owner_(owner) {}
+    void showMessage(const std::string& text, probe::MessageIcon icon, const std::string& caption) override;
+
+private:
+    QWidget* owner_;
+};
+
+}  // namespace korvel::ui

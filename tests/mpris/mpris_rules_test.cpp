@@ -1,0 +1,91 @@
+// The pieces of the MPRIS service that need no bus: MIME types, URIs and track ids.
+
+#include "player/core/media_files.h"
+#include "player/mpris/media_uri.h"
+#include "player/mpris/mime_types.h"
+#include "player/mpris/track_ids.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+#include <QUrl>
+
+#include <set>
+
+namespace korvel::mpris {
+namespace {
+
+TEST(MimeTypes, EveryMediaTypeHasOneAndTheListHoldsEachOnce) {
+    for (const std::string_view extension : core::kExtensions)
+        EXPECT_NE(MimeTypeOf(extension).find('/'), std::string_view::npos) << extension;
+    EXPECT_TRUE(MimeTypeOf("txt").empty());
+    EXPECT_TRUE(MimeTypeOf("MKV").empty());  // callers pass lower case
+
+    const QStringList types = SupportedMimeTypes();
+    const std::set<QString> unique(types.begin(), types.end());
+    EXPECT_EQ(unique.size(), static_cast<std::size_t>(types.size()));
+    for (const char* type :
+         {"video/x-matroska", "audio/mpeg", "video/mp4", "video/x-msvideo", "audio/x-ms-wma",
+          "video/quicktime", "video/3gpp2", "audio/ogg", "audio/x-wav", "video/x-ms-asf"})
+        EXPECT_TRUE(types.contains(QLatin1String(type))) << type;
+}
+
+TEST(MediaUri, OnlyExistingLocalMediaFilesAreAccepted) {
+    test::TempFolder temp;
+    const std::string film = (temp / "My Film #1.mkv").string();
+    const std::string notes = (temp / "notes.txt").string();
+    test::WriteBytes(film, "x");
+    test::WriteBytes(notes, "x");
+    const QString folderUrl =
+        QString::fromUtf8(QUrl::fromLocalFile(QString::fromStdString(temp.path().string())).toEncoded());
+
+    struct Case {
+        QString uri;
+        std::string path;  // empty: refused
+    };
+    const Case cases[] = {
+        {FileUrl(film), film},
+        {folderUrl + "/My%20Film%20%231.mkv", film},
+        {"file://localhost" + folderUrl.mid(7) + "/My%20Film%20%231.mkv", film},
+        {folderUrl + "/My Film #1.mkv", ""},  // '#' starts a fragment
+        {"file://server/share/a.mkv", ""},
+        {"http://example.com/a.mkv", ""},
+        {"file:relative.mkv", ""},
+        {FileUrl(notes), ""},
+        {folderUrl + "/gone.mkv", ""},
+        {folderUrl + "/a%00.mkv", ""},
+        {"", ""},
+        {"not a uri at all", ""},
+    };
+    for (const Case& c : cases) {
+        const MediaUri result = LocalMediaPath(c.uri);
+        EXPECT_EQ(result.path, c.path) << c.uri.toStdString();
+        EXPECT_EQ(result.error.isEmpty(), !c.path.empty()) << c.uri.toStdString();
+    }
+}
+
+TEST(TrackIds, AnEntryKeepsItsIdWhileItStaysInTheList) {
+    TrackIds ids;
+    const auto first = ids.idsFor({"/m/a.mkv", "/m/b.mkv", "/m/c.mkv"});
+    ASSERT_EQ(first.size(), 3);
+    EXPECT_EQ(std::set<QString>({first[0].path(), first[1].path(), first[2].path()}).size(), 3u);
+    for (const auto& id : first)
+        EXPECT_TRUE(id.path().startsWith("/org/korvel/track/")) << id.path().toStdString();
+
+    // removing the middle row renames nobody; an appended row gets a fresh id
+    const auto after = ids.idsFor({"/m/a.mkv", "/m/c.mkv", "/m/d.mkv"});
+    EXPECT_EQ(after[0], first[0]);
+    EXPECT_EQ(after[1], first[2]);
+    EXPECT_FALSE(first.contains(after[2]));
+    EXPECT_EQ(ids.rowOf(first[2], {"/m/a.mkv", "/m/c.mkv", "/m/d.mkv"}), 1);
+    EXPECT_EQ(ids.rowOf(first[1], {"/m/a.mkv", "/m/c.mkv", "/m/d.mkv"}), std::nullopt);
+
+    // a file added again after leaving is a new track; a file listed twice has two ids
+    const auto again = ids.idsFor({"/m/a.mkv", "/m/c.mkv", "/m/d.mkv", "/m/b.mkv", "/m/b.mkv"});
+    EXPECT_NE(again[3], first[1]);
+    EXPECT_NE(again[3], again[4]);
+    EXPECT_EQ(ids.rowOf(again[4], {"/m/a.mkv", "/m/c.mkv", "/m/d.mkv", "/m/b.mkv", "/m/b.mkv"}), 4);
+    EXPECT_EQ(ids.rowOf(QDBusObjectPath(kNoTrack), {"/m/a.mkv"}), std::nullopt);
+}
+
+}  // namespace
+}  // namespace korvel::mpris

@@ -1,0 +1,197 @@
+// korvel-mediainfo on files of many containers and codecs, made with ffmpeg, against what
+// ffprobe reports of the same files; and on files that are not media at all.
+
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sys/wait.h>
+
+namespace korvel::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+};
+
+// Runs a command line of our own making (fixed programs, temp paths without quotes).
+ToolRun run(const std::string& command) {
+    ToolRun result;
+    FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
+    if (!pipe) return result;
+    std::array<char, 4096> buffer{};
+    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) result.out.append(buffer.data(), n);
+    const int raw = ::pclose(pipe);
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return result;
+}
+
+double fraction(const std::string& text) {
+    const auto slash = text.find('/');
+    if (slash == std::string::npos) return std::stod(text);
+    const double denominator = std::stod(text.substr(slash + 1));
+    return denominator == 0 ? 0 : std::stod(text.substr(0, slash)) / denominator;
+}
+
+struct Fixture {
+    const char* name;
+    const char* ffmpegArguments;  // inputs and encoding, before the output name
+};
+
+// lavfi sources: a test picture and tones; every file is 3 seconds long.
+const Fixture kFixtures[] = {
+    {"video-only.mkv", "-f lavfi -i testsrc=size=320x240:rate=25:duration=3 -c:v libx264 -pix_fmt yuv420p"},
+    {"audio-only.mp3", "-f lavfi -i sine=frequency=440:duration=3:sample_rate=44100 -ac 2 -c:a libmp3lame -b:a 128k"},
+    {"both.mp4",
+     "-f lavfi -i testsrc=size=640x360:rate=30:duration=3 -f lavfi -i sine=duration=3:sample_rate=48000 "
+     "-c:v libx264 -pix_fmt yuv420p -c:a aac -b:a 96k -ac 2"},
+    {"two-audio.mkv",
+     "-f lavfi -i testsrc=size=352x288:rate=24:duration=3 -f lavfi -i sine=duration=3:sample_rate=22050 "
+     "-f lavfi -i sine=frequency=300:duration=3:sample_rate=48000 -map 0 -map 1 -map 2 -c:v mpeg4 "
+     "-c:a:0 libvorbis -ac:a:0 1 -c:a:1 ac3 -ac:a:1 6"},
+    {"program-4x3.mpg",
+     "-f lavfi -i testsrc=size=720x576:rate=25:duration=3 -f lavfi -i sine=duration=3:sample_rate=48000 "
+     "-c:v mpeg2video -aspect 4:3 -b:v 4M -c:a mp2 -b:a 192k -f vob"},
+    {"program-16x9.mpg",
+     "-f lavfi -i testsrc=size=720x576:rate=25:duration=3 -f lavfi -i sine=duration=3:sample_rate=48000 "
+     "-c:v mpeg2video -aspect 16:9 -b:v 4M -c:a mp2 -b:a 192k -f vob"},
+    {"interlaced.mpg",
+     "-f lavfi -i testsrc=size=720x576:rate=25:duration=3 -c:v mpeg2video -flags +ilme+ildct -top 1 -b:v 4M -f vob"},
+    {"late-mp3.avi",
+     "-f lavfi -i testsrc=size=320x240:rate=25:duration=3 -itsoffset 0.5 -f lavfi -i sine=duration=2.5 "
+     "-c:v mpeg4 -c:a libmp3lame -b:a 64k"},
+    {"pcm.wav", "-f lavfi -i sine=duration=3:sample_rate=8000 -c:a pcm_s16le"},
+};
+
+class MediaInfo : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder_ = new TempFolder;
+        for (const Fixture& f : kFixtures) {
+            const ToolRun made = run("ffmpeg -nostdin -hide_banner -loglevel error -y " + std::string(f.ffmpegArguments) +
+                                 " " + path(f.name));
+            ASSERT_EQ(made.status, 0) << f.name;
+        }
+    }
+    static void TearDownTestSuite() {
+        delete folder_;
+        folder_ = nullptr;
+    }
+    static std::string path(const std::string& name) { return (folder_->path() / name).string(); }
+
+    static Json mediainfo(const std::string& name) {
+        const ToolRun r = run(std::string(KORVEL_MEDIAINFO) + " --json " + path(name));
+        EXPECT_EQ(r.status, 0) << name;
+        return r.status == 0 ? Json::parse(r.out) : Json::object();
+    }
+    static Json ffprobe(const std::string& name) {
+        return Json::parse(run("ffprobe -v error -show_streams -show_format -of json " + path(name)).out);
+    }
+    // The report's stream records, in order.
+    static std::vector<Json> streams(const Json& info) {
+        std::vector<Json> list;
+        for (const auto& [key, value] : info.items())
+            if (key.rfind("Stream", 0) == 0) list.push_back(value);
+        return list;
+    }
+
+    static TempFolder* folder_;
+};
+TempFolder* MediaInfo::folder_ = nullptr;
+
+TEST_F(MediaInfo, StreamsMatchWhatFfprobeReports) {
+    for (const Fixture& f : kFixtures) {
+        SCOPED_TRACE(f.name);
+        const Json info = mediainfo(f.name);
+        const Json probe = ffprobe(f.name);
+        EXPECT_NEAR(info.value("Duration", 0.0), std::stod(probe["format"]["duration"].get<std::string>()), 0.1);
+
+        const std::vector<Json> ours = streams(info);
+        std::vector<Json> theirs;
+        for (const Json& s : probe["streams"])
+            if (s["codec_type"] == "audio" || s["codec_type"] == "video") theirs.push_back(s);
+        ASSERT_EQ(ours.size(), theirs.size());
+        for (std::size_t i = 0; i < ours.size(); ++i) {
+            const Json& a = ours[i];
+            const Json& b = theirs[i];
+            if (b["codec_type"] == "video") {
+                EXPECT_EQ(a["Type"], 2);
+                EXPECT_EQ(a["Width"], b["width"]);
+                EXPECT_EQ(a["Height"], b["height"]);
+                EXPECT_NEAR(a["FPS"].get<double>(), fraction(b["r_frame_rate"].get<std::string>()), 0.01);
+            } else {
+                EXPECT_EQ(a["Type"], 1);
+                EXPECT_EQ(a["Channels"], b["channels"]);
+                EXPECT_EQ(a["SampleRate"].get<int>(), std::stoi(b["sample_rate"].get<std::string>()));
+                // the bit rate, where the tool prints one for the stream
+                if (b.contains("bit_rate") && a["BitRate"].get<int>() != 0) {
+                    EXPECT_NEAR(a["BitRate"].get<int>(), std::stoi(b["bit_rate"].get<std::string>()) / 1000, 1);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(MediaInfo, MpegFilesTakeAspectAndInterlacingFromMpgtx) {
+    const std::map<std::string, double> aspect = {{"program-4x3.mpg", 4.0 / 3}, {"program-16x9.mpg", 16.0 / 9}};
+    for (const auto& [name, ratio] : aspect) {
+        const Json video = streams(mediainfo(name)).at(0);
+        EXPECT_NEAR(video["DisplayAR"].get<double>(), ratio, 1e-5) << name;
+        EXPECT_GT(video["BitRate"].get<int>(), 0) << name;  // computed from the file size
+    }
+    EXPECT_EQ(streams(mediainfo("interlaced.mpg")).at(0)["Interlaced"], true);
+    EXPECT_EQ(streams(mediainfo("program-4x3.mpg")).at(0)["Interlaced"], false);
+}
+
+TEST_F(MediaInfo, AviMp3StreamsGetTheirDelay) {
+    const Json info = mediainfo("late-mp3.avi");
+    EXPECT_EQ(info["IsAVI"], true);
+    const Json audio = streams(info).at(1);
+    EXPECT_EQ(audio["Type"], 1);
+    EXPECT_GE(audio["Delay"].get<int>(), 0);  // found, not the -1 / -2 markers
+}
+
+TEST_F(MediaInfo, TextReportNamesEveryStream) {
+    const ToolRun r = run(std::string(KORVEL_MEDIAINFO) + " " + path("both.mp4"));
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("Stream information of " + path("both.mp4") + "\n", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("Stream 0 (Video)\nWidth       : 640 pixels\nHeight      : 360 pixels"), std::string::npos);
+    EXPECT_NE(r.out.find("Widescreen (16:9)"), std::string::npos);
+    EXPECT_NE(r.out.find("Stream 1 (Audio)\nChannels    : 2\nSamplerate  : 48000 Hz"), std::string::npos);
+}
+
+TEST_F(MediaInfo, WhatIsNotMediaIsRefusedWithAReason) {
+    TempFolder bad;
+    WriteBytes(bad / "empty.mkv", "");
+    std::string noise(64 * 1024, '\0');
+    for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 2654435761u) >> 13);
+    WriteBytes(bad / "noise.mp4", noise);
+    const std::string both = ReadBytes(path("both.mp4"));
+    WriteBytes(bad / "truncated.mp4", both.substr(0, both.size() / 3));
+    fs::create_directory(bad / "folder.mkv");
+
+    for (const std::string name : {"empty.mkv", "noise.mp4", "truncated.mp4", "folder.mkv", "missing.mkv"}) {
+        const std::string file = (bad / name).string();
+        FILE* pipe = ::popen((std::string(KORVEL_MEDIAINFO) + " " + file + " 2>&1").c_str(), "r");
+        std::string out;
+        std::array<char, 1024> buffer{};
+        while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
+        const int raw = ::pclose(pipe);
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1) << name << ": " << out;
+        EXPECT_EQ(out.rfind("Cannot open file <" + file + ">\n", 0), 0u) << out;
+        EXPECT_GT(out.size(), ("Cannot open file <" + file + ">\n").size() + 5) << "a reason: " << out;
+    }
+}
+
+}  // namespace
+}  // namespace korvel::test

@@ -1,0 +1,395 @@
+// Reading ffmpeg's description of a file: the output of older ffmpeg builds ("#0.1", four-part
+// audio lines, "5:1") and of today's (notes in parentheses and brackets, channel layouts).
+
+#include "player/probe/stream_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "player/common/name_map.h"
+#include "tests/support/temp_folder.h"
+
+namespace korvel::probe {
+namespace {
+
+std::string Capture(std::initializer_list<std::string> lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+const std::string kCommand = "/opt/korvel/ffmpeg -i /media/film.avi -analyzeduration 30000";
+const std::string kInput = "Input #0, avi, from '/media/film.avi':";
+
+struct Expected {
+    std::int32_t type, index;
+    std::string compression;
+    std::int32_t width = 0, height = 0;
+    float fps = 0;
+    std::int32_t bitRate = 0, channels = 0, sampleRate = 0;
+};
+
+void ExpectStreams(const std::vector<StreamRecord>& actual, const std::vector<Expected>& expected) {
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE("stream " + std::to_string(i));
+        const StreamRecord& a = actual[i];
+        const Expected& e = expected[i];
+        EXPECT_EQ(a.Type, e.type);
+        EXPECT_EQ(a.Index, e.index);
+        EXPECT_EQ(a.Compression, e.compression);
+        EXPECT_EQ(a.Width, e.width);
+        EXPECT_EQ(a.Height, e.height);
+        EXPECT_FLOAT_EQ(a.FPS, e.fps);
+        EXPECT_EQ(a.BitRate, e.bitRate);
+        EXPECT_EQ(a.Channels, e.channels);
+        EXPECT_EQ(a.SampleRate, e.sampleRate);
+    }
+}
+
+class StreamLines : public ::testing::Test {
+protected:
+    StreamLines() {
+        audio.add("mp3", "MPEG Audio Layer 3");
+        audio.add("wmav3", "Windows Media Audio v9");
+        audio.add("wmapro9", "Windows Media Audio Professional v9");
+        audio.add("oddity", "Some / Other");
+        audio.add("12", "twelve");  // a number key never matches
+        video.add("mpeg4", "MPEG-4 Part 2");
+    }
+    AnalyseResult Read(std::initializer_list<std::string> lines) {
+        return ReadAnalyse(Capture(lines), audio, video);
+    }
+    core::NameMap audio, video;
+};
+
+// The description of one film, as older ffmpeg builds printed it.
+TEST_F(StreamLines, OlderFfmpegFilm) {
+    const AnalyseResult r =
+        Read({kCommand, kInput, "  Duration: 00:01:30.00, start: 0.000000, bitrate: 1135 kb/s",
+              "    Stream #0.0: Video: mpeg4, yuv420p, 640x480, 1000 kb/s, 25.00 fps(r)",
+              "    Stream #0.1: Audio: mp3, 44100 Hz, stereo, 128 kb/s"});
+    EXPECT_FALSE(r.failure);
+    EXPECT_FLOAT_EQ(r.duration, 90);
+    EXPECT_FLOAT_EQ(r.startTime, 0);
+    ExpectStreams(r.streams, {{kVideoStream, 0, "MPEG-4 Part 2", 640, 480, 25, 1000},
+                              {kAudioStream, 1, "MPEG Audio Layer 3", 0, 0, 0, 128, 2, 44100}});
+}
+
+// One stream line each; how its parts are read.
+TEST_F(StreamLines, StreamLineParts) {
+    struct Case {
+        const char* line;
+        Expected stream;
+    };
+    const Case cases[] = {
+        // Older ffmpeg.
+        {"Stream #0.1: Audio: mp3, 22050 Hz, mono, 64 kb/s",
+         {kAudioStream, 1, "MPEG Audio Layer 3", 0, 0, 0, 64, 1, 22050}},
+        {"Stream #0.1: Audio: ac3, 48000 Hz, 5:1, 448 kb/s",
+         {kAudioStream, 1, "ac3", 0, 0, 0, 448, 6, 48000}},
+        {"Stream #0.1: Audio: pcm, 48000 Hz, 5 channels, 448 kb/s",
+         {kAudioStream, 1, "pcm", 0, 0, 0, 448, 6, 48000}},
+        {"Stream #0.1: Audio: pcm, 48000 Hz, 6 channels, s16",
+         {kAudioStream, 1, "pcm", 0, 0, 0, 0, 6, 48000}},
+        {"Stream #0.1: Audio: mp3, 44100 Hz, stereo, s16, 128 kb/s",
+         {kAudioStream, 1, "MPEG Audio Layer 3", 0, 0, 0, 128, 2, 44100}},
+        {"Stream #0.2: Video: mpeg4, yuv420p, 640x480 [PAR 1:1 DAR 4:3], 25.00 fps(r)",
+         {kVideoStream, 2, "MPEG-4 Part 2", 640, 480, 25}},
+        {"Stream #0.0: Video: msmpeg4, 320x240, 29.97 fps(r)",
+         {kVideoStream, 0, "msmpeg4", 320, 240, 29.97f}},
+        {"Stream #0.0: Video: mpeg4, pal8, 320x240, 12 kb/s",
+         {kVideoStream, 0, "MPEG-4 Part 2", 320, 240, 0, 12}},
+        {"Stream #0.12: Audio: mp3, 44100 Hz, mono",
+         {kAudioStream, 1, "MPEG Audio Layer 3", 0, 0, 0, 0, 1, 44100}},
+        // Today's ffmpeg.
+        {"Stream #0:1[0x2](und): Audio: aac (LC) (mp4a / 0x6134706D), 44100 Hz, 5.1(side), fltp, 341 kb/s "
+         "(default)",
+         {kAudioStream, 1, "aac", 0, 0, 0, 341, 6, 44100}},
+        {"Stream #0:12[0x2]: Audio: opus, 48000 Hz, 7.1, fltp",
+         {kAudioStream, 12, "opus", 0, 0, 0, 0, 8, 48000}},
+        {"Stream #0:3: Audio: flac, 96000 Hz, 3 channels (FL+FR+LFE), s32 (24 bit)",
+         {kAudioStream, 3, "flac", 0, 0, 0, 0, 3, 96000}},
+        {"Stream #0:3: Audio: eac3, 48000 Hz, 5.0(side), fltp, 640 kb/s",
+         {kAudioStream, 3, "eac3", 0, 0, 0, 640, 6, 48000}},
+        {"Stream #0:1: Audio: aac, stereo, fltp", {kAudioStream, 1, "aac", 0, 0, 0, 0, 2, 0}},
+        {"Stream #0:1: Audio: mp3 (U[0][0][0] / 0x0055), 44100 Hz, mono, fltp, 64 kb/s",
+         {kAudioStream, 1, "MPEG Audio Layer 3", 0, 0, 0, 64, 1, 44100}},
+        {"Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), yuv420p(tv, bt709, progressive), "
+         "1920x1080 [SAR 1:1 DAR 16:9], 4500 kb/s, 29.97 fps, 29.97 tbr, 30k tbn (default)",
+         {kVideoStream, 0, "h264", 1920, 1080, 29.97f, 4500}},
+        {"Stream #0:0: Video: mpeg4 (Simple Profile) (FMP4 / 0x34504D46), yuv420p, 320x240 [SAR 1:1 DAR "
+         "4:3], 343 kb/s, "
+         "25 fps, 25 tbr, 25 tbn",
+         {kVideoStream, 0, "MPEG-4 Part 2", 320, 240, 25, 343}},
+        {"Stream #0:0: Video: hevc (Main 10), nv12(tv), 3840x2160, 60 fps",
+         {kVideoStream, 0, "hevc", 3840, 2160, 60}},
+        {"Stream #0:0: Video: rawvideo (Y800 / 0x30303859), gray, 64x48, 25 tbr",
+         {kVideoStream, 0, "rawvideo", 64, 48, 0}},
+        // Parts a line lacks are absent values.
+        {"Stream #0:0: Video: mpeg4, yuv420p", {kVideoStream, 0, "MPEG-4 Part 2"}},
+        {"Stream #0:0: Video: ", {kVideoStream, 0, ""}},
+        {"Stream #0:1: Audio: mp3", {kAudioStream, 1, "MPEG Audio Layer 3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const AnalyseResult r = Read({kCommand, kInput, std::string("    ") + c.line});
+        EXPECT_FALSE(r.failure);
+        ExpectStreams(r.streams, {c.stream});
+    }
+}
+
+TEST_F(StreamLines, RecognisedFailures) {
+    struct Case {
+        std::vector<std::string> lines;
+        std::optional<std::string> failure;
+        float duration;
+    };
+    const std::string unsupported = kUnsupportedFormatText, incomplete = kIncompleteFileText;
+    const Case cases[] = {
+        {{kCommand, "film.avi: Unknown format"}, unsupported, 0},
+        {{kCommand, kInput, "[mpeg4 @ 0x1234] could not find codec parameters"}, unsupported, 0},
+        {{kCommand, "film.avi: Invalid data found when processing input"}, unsupported, 0},
+        {{kCommand}, unsupported, 0},
+        {{kCommand, kInput, "  Duration: N/A, bitrate: N/A"}, incomplete, 0},
+        {{kCommand, kInput, "  Duration: 00:00:00.09, start: 0.529089, bitrate: 2639 kb/s"}, incomplete, 0},
+        {{kCommand, kInput, "  Duration: no comma here"}, incomplete, 0},
+        // A later duration line without a value keeps the earlier one.
+        {{kCommand, kInput, "  Duration: 00:00:10.00, start: 0", "  Duration: later"}, std::nullopt, 10},
+        // Without a duration line there is no duration, and that is no failure.
+        {{kCommand, kInput}, std::nullopt, 0},
+        {{kCommand, kInput, "  Duration: 00:01:23.45, start: 0.0"}, std::nullopt, 83.4f},
+        {{kCommand, kInput, "  Duration: 100:00:01.00, start: 0.0"}, std::nullopt, 360001},
+        // The failure stops the reading: the "Input" after it counts no more.
+        {{kCommand, "x: Unknown format", kInput}, unsupported, 0},
+        // The command line is read like every other line.
+        {{"ffmpeg -i /media/Input/film.avi -analyzeduration 30000"}, std::nullopt, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines.back());
+        std::string capture;
+        for (const auto& line : c.lines) capture += line + "\r\n";
+        const AnalyseResult r = ReadAnalyse(capture, audio, video);
+        EXPECT_EQ(r.failure, c.failure);
+        EXPECT_FLOAT_EQ(r.duration, c.duration);
+    }
+}
+
+TEST_F(StreamLines, BracketLinesAndThePathTakePart) {
+    // A "[" line is a message of one of ffmpeg's parts: neither a stream nor a duration.
+    AnalyseResult r =
+        Read({kCommand, kInput, "[avi @ 0x1] Stream #0.5: Video: mpeg4, yuv420p, 640x480, 25 fps",
+              "[x]  Duration: N/A", "    Stream #0.0: Audio: mp3, 44100 Hz, stereo"});
+    EXPECT_FALSE(r.failure);
+    ExpectStreams(r.streams, {{kAudioStream, 0, "MPEG Audio Layer 3", 0, 0, 0, 0, 2, 44100}});
+
+    // The stream number of "Stream #" in the path holds until the first stream line.
+    r = ReadAnalyse(Capture({"ffmpeg -i \"/media/Stream #0.7 Input.avi\" -analyzeduration 30000",
+                             "  Video: mpeg4, yuv420p, 320x240, 25 fps"}),
+                    audio, video);
+    EXPECT_FALSE(r.failure);
+    ExpectStreams(r.streams, {{kVideoStream, 7, "MPEG-4 Part 2", 320, 240, 25}});
+}
+
+TEST_F(StreamLines, StartTime) {
+    EXPECT_FLOAT_EQ(
+        Read({kCommand, kInput, "  Duration: 00:00:02.01, start: 0.529089, bitrate: 1278 kb/s"}).startTime,
+        0.529089f);
+    // No comma after the value (a tag's text): the value runs to the end of the line.
+    EXPECT_FLOAT_EQ(Read({kCommand, kInput, "    title           : start: 12.5"}).startTime, 12.5f);
+    EXPECT_FLOAT_EQ(Read({kCommand, kInput, "    comment         : start: here"}).startTime, 0);
+}
+
+TEST_F(StreamLines, UnsupportedAudioIsLeftOut) {
+    const AnalyseResult r =
+        Read({kCommand, kInput, "    Stream #0.0: Audio: wmav3, 44100 Hz, stereo, 128 kb/s",
+              "    Stream #0.1: Audio: wmapro9 (foo), 44100 Hz, stereo",
+              "    Stream #0.2: Audio: 0x0162, 44100 Hz, stereo",
+              "    Stream #0.3: Audio: oddity, 44100 Hz, stereo",
+              "    Stream #0:4: Audio: mp3 (U[0][0][0] / 0x0055), 44100 Hz, stereo",
+              "    Stream #0.5: Audio: 12, 8000 Hz, mono"});
+    EXPECT_EQ(r.droppedAudio,
+              (std::vector<std::string>{"Windows Media Audio v9", "Windows Media Audio Professional v9",
+                                        "0x0162", "Some / Other"}));
+    ExpectStreams(r.streams, {{kAudioStream, 4, "MPEG Audio Layer 3", 0, 0, 0, 0, 2, 44100},
+                              {kAudioStream, 5, "12", 0, 0, 0, 0, 1, 8000}});
+}
+
+TEST_F(StreamLines, UnreadableNumbersFailTheProbe) {
+    for (const char* line : {
+             "    Stream #0.0: Video: mpeg4, yuv420p, abcx480, 25 fps",
+             "    Stream #0.0: Video: mpeg4, yuv420p, 640xabc, 25 fps",
+             "    Stream #0.0: Video: mpeg4, yuv420p, 640x99999999999, 25 fps",
+             "    Stream #0.0: Video: mpeg4, yuv420p, 640x480, many kb/s",
+             "    Stream #0.1: Audio: mp3, fast Hz, stereo",
+             "    Stream #0.1: Audio: mp3, 44100 Hz, surround",
+             "    Stream #0.1: Audio: mp3, 44100 Hz, stereo, fltp, lots kb/s",
+             "  Duration: 0a:bc:de.f0, start: 0",
+             "  Duration: 00:0, start: 0",
+         }) {
+        EXPECT_THROW(Read({kCommand, kInput, line}), UnreadableInformation) << line;
+    }
+}
+
+TEST(StreamLineHelpers, PartsKeepNotesTogether) {
+    EXPECT_EQ(
+        SplitParts("h264 (High) (avc1 / 0x31637661), yuv420p(tv, bt709, progressive), 1920x1080 [SAR 1:1 DAR "
+                   "16:9], 25 fps"),
+        (std::vector<std::string>{"h264 (High) (avc1 / 0x31637661)", "yuv420p(tv, bt709, progressive)",
+                                  "1920x1080 [SAR 1:1 DAR 16:9]", "25 fps"}));
+    EXPECT_EQ(SplitParts("a,b, c,, d, "), (std::vector<std::string>{"a,b", "c,", "d", ""}));
+    // An unclosed note runs to the end; a stray closing one does not open a negative depth.
+    EXPECT_EQ(SplitParts("a (b, c"), (std::vector<std::string>{"a (b, c"}));
+    EXPECT_EQ(SplitParts("a), b"), (std::vector<std::string>{"a)", "b"}));
+    EXPECT_EQ(CodecName("aac (LC) (mp4a / 0x6134706D)"), "aac");
+    EXPECT_EQ(CodecName("0x0162"), "0x0162");
+}
+
+TEST(StreamLineHelpers, ChannelLayouts) {
+    const std::pair<const char*, int> cases[] = {
+        {"mono", 1},       {"stereo", 2},    {"2.1", 3},   {"3.0", 3},         {"quad", 4},
+        {"4.0", 4},        {"5.0", 6},       {"5.1", 6},   {"5.1(side)", 6},   {"6 channels", 6},
+        {"5 channels", 6}, {"5:1", 6},       {"6.1", 7},   {"7.1", 8},         {"7.1(wide)", 8},
+        {"hexagonal", 6},  {"octagonal", 8}, {"22.2", 24}, {"ambisonic 1", 4}, {"2 channels (FL+LFE)", 2},
+    };
+    for (const auto& [layout, channels] : cases) EXPECT_EQ(ChannelCount(layout), channels) << layout;
+    EXPECT_THROW(ChannelCount("surround"), UnreadableInformation);
+}
+
+TEST(StreamLineHelpers, Numbers) {
+    EXPECT_DOUBLE_EQ(NumericValue("25.00 fps(r)"), 25);
+    EXPECT_DOUBLE_EQ(NumericValue(" 29.97"), 29.97);
+    EXPECT_DOUBLE_EQ(NumericValue("-0.5,"), -0.5);
+    EXPECT_DOUBLE_EQ(NumericValue("fps"), 0);
+    EXPECT_DOUBLE_EQ(NumericValue(""), 0);
+    EXPECT_EQ(IntegerValue("240 [SAR 1:1 DAR 4:3]"), 240);
+    EXPECT_EQ(IntegerValue("2.5"), 2);  // halves to even
+    EXPECT_EQ(IntegerValue("3.5"), 4);
+    EXPECT_THROW(IntegerValue(""), UnreadableInformation);
+    EXPECT_THROW(IntegerValue("."), UnreadableInformation);
+    EXPECT_THROW(IntegerValue("2147483648"), UnreadableInformation);
+    EXPECT_FLOAT_EQ(TimeValue("00:01:23.45"), 83.4f);
+    EXPECT_FLOAT_EQ(TimeValue("01:00:00.99"), 3600.9f);
+    EXPECT_FLOAT_EQ(TimeValue("N/A"), 0);
+}
+
+TEST(StreamLineHelpers, LineEnds) {
+    EXPECT_EQ(CaptureLines("a\r\nb\nc\rd\r\n\r\ne"),
+              (std::vector<std::string_view>{"a", "b", "c", "d", "", "e"}));
+    EXPECT_TRUE(CaptureLines("").empty());
+}
+
+TEST(StreamLineHelpers, UnusableVideoIsRemoved) {
+    auto record = [](std::int32_t type, int width, int height, float fps) {
+        StreamRecord r;
+        r.Type = type;
+        r.Width = width;
+        r.Height = height;
+        r.FPS = fps;
+        return r;
+    };
+    std::vector<StreamRecord> streams{
+        record(kVideoStream, 0, 0, 25),      record(kVideoStream, 0, 0, 25),
+        record(kAudioStream, 0, 0, 0),       record(kVideoStream, 640, 0, 25),
+        record(kVideoStream, 640, 480, 251), record(kVideoStream, 640, 480, 250),
+        record(kVideoStream, 0, 480, 25)};
+    RemoveUnusableVideo(streams);
+    ASSERT_EQ(streams.size(), 2u);
+    EXPECT_EQ(streams[0].Type, kAudioStream);
+    EXPECT_FLOAT_EQ(streams[1].FPS, 250);
+}
+
+// Today's ffmpeg (5.1) on files made with its own generators; see fixtures/make_fixtures.sh.
+class TodaysFfmpeg : public ::testing::Test {
+protected:
+    TodaysFfmpeg()
+        : audio(core::ReadMapFile(KORVEL_DATA_DIR "/audiomaps.txt").map),
+          video(core::ReadMapFile(KORVEL_DATA_DIR "/videomaps.txt").map) {}
+    AnalyseResult Read(const std::string& fixture) {
+        return ReadAnalyse(test::ReadBytes(std::string(KORVEL_SOURCE_FIXTURES "/") + fixture), audio, video);
+    }
+    core::NameMap audio, video;
+};
+
+TEST_F(TodaysFfmpeg, GeneratedFiles) {
+    struct Case {
+        const char* fixture;
+        float duration, start;
+        std::vector<Expected> streams;
+    };
+    const Expected aacStereo{kAudioStream, 0, "AAC", 0, 0, 0, 127, 2, 44100};
+    const Case cases[] = {
+        {"video.mp4.ffmpeg.txt", 2, 0, {{kVideoStream, 0, "H.264 / AVC", 320, 240, 25, 45}}},
+        {"audio.m4a.ffmpeg.txt", 2, 0, {aacStereo}},
+        {"both.mp4.ffmpeg.txt",
+         2,
+         0,
+         {{kVideoStream, 0, "H.264 / AVC", 320, 240, 25, 45},
+          {kAudioStream, 1, "AAC", 0, 0, 0, 127, 2, 44100}}},
+        {"two_audio.mka.ffmpeg.txt",
+         2,
+         0,
+         {{kAudioStream, 0, "AAC", 0, 0, 0, 0, 1, 44100}, {kAudioStream, 1, "AAC", 0, 0, 0, 0, 1, 44100}}},
+        {"surround.m4a.ffmpeg.txt", 2, 0, {{kAudioStream, 0, "AAC", 0, 0, 0, 341, 6, 44100}}},
+        {"normal.mpg.ffmpeg.txt",
+         2,
+         0.529089f,
+         {{kVideoStream, 0, "MPEG-2 Video", 720, 576, 25},
+          {kAudioStream, 1, "MPEG Audio Layer 2", 0, 0, 0, 384, 1, 44100}}},
+        {"wide.mpg.ffmpeg.txt",
+         2,
+         0.529089f,
+         {{kVideoStream, 0, "MPEG-2 Video", 720, 576, 25},
+          {kAudioStream, 1, "MPEG Audio Layer 2", 0, 0, 0, 384, 1, 44100}}},
+        {"top_field_first.mpg.ffmpeg.txt", 2, 0.54f, {{kVideoStream, 0, "MPEG-2 Video", 720, 576, 25}}},
+        {"avi_mp3.avi.ffmpeg.txt",
+         2,
+         0,
+         {{kVideoStream, 0, "MPEG-4 Part 2", 320, 240, 25, 343},
+          {kAudioStream, 1, "MPEG Audio Layer 3", 0, 0, 0, 64, 1, 44100}}},
+        // Neither audio nor video: no records (the probe refuses such a file).
+        {"subtitles_only.mkv.ffmpeg.txt", 1, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const AnalyseResult r = Read(c.fixture);
+        EXPECT_FALSE(r.failure) << *r.failure;
+        EXPECT_TRUE(r.droppedAudio.empty());
+        EXPECT_FLOAT_EQ(r.duration, c.duration);
+        EXPECT_FLOAT_EQ(r.startTime, c.start);
+        ExpectStreams(r.streams, c.streams);
+    }
+}
+
+TEST_F(TodaysFfmpeg, FilesThatAreNoMedia) {
+    for (const char* fixture : {"random.bin.ffmpeg.txt", "empty.mp4.ffmpeg.txt", "truncated.mp4.ffmpeg.txt",
+                                "folder.mp4.ffmpeg.txt"}) {
+        const AnalyseResult r = Read(fixture);
+        EXPECT_EQ(r.failure, std::optional<std::string>(kUnsupportedFormatText)) << fixture;
+    }
+    // Cut after 30 kB: a duration of 00:00:00.09, which has no tenths.
+    EXPECT_EQ(Read("truncated.mpg.ffmpeg.txt").failure, std::optional<std::string>(kIncompleteFileText));
+}
+
+// libVLC plays every codec the maps name, so no display name may look unsupported.
+TEST_F(TodaysFfmpeg, NameMapsNameNoUnsupportedAudio) {
+    EXPECT_TRUE(core::ReadMapFile(KORVEL_DATA_DIR "/audiomaps.txt").complete);
+    EXPECT_TRUE(core::ReadMapFile(KORVEL_DATA_DIR "/videomaps.txt").complete);
+    for (const char* codec : {"aac",    "mp3",      "mp2",       "ac3",       "eac3",   "dts",   "flac",
+                              "vorbis", "opus",     "pcm_s16le", "pcm_s24le", "pcm_u8", "wmav1", "wmav2",
+                              "wmapro", "wmavoice", "alac",      "amr_nb",    "amr_wb", "truehd"}) {
+        const auto name = audio.find(codec);
+        ASSERT_TRUE(name) << codec;
+        EXPECT_FALSE(IsUnsupportedAudio(*name)) << codec << " -> " << *name;
+    }
+    for (const char* codec : {"h264", "hevc", "mpeg4", "msmpeg4v2", "msmpeg4v3", "mpeg1video", "mpeg2video",
+                              "vp8",  "vp9",  "av1",   "theora",    "wmv1",      "wmv2",       "wmv3",
+                              "vc1",  "flv1", "h263",  "mjpeg",     "dvvideo",   "prores"})
+        EXPECT_TRUE(video.find(codec)) << codec;
+}
+
+}  // namespace
+}  // namespace korvel::probe
