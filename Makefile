@@ -17,8 +17,9 @@ build: configure
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Plays FILE, or the demo clip made at build time.
 run: build
-	@scripts/run-player $(BUILD) $(FILE)
+	@scripts/run-player $(BUILD) $(abspath $(or $(FILE),$(BUILD)/demo/korvel-demo.mkv))
 
 sanitize:
 	$(MAKE) test BUILD=build-asan CMAKE_FLAGS=-DKORVEL_SANITIZE=ON

@@ -25,7 +25,7 @@
 #include <QTimer>
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcStartup, "korvel.startup")
+Q_LOGGING_CATEGORY(lcStartup, "korvel.startup", QtInfoMsg)
 
 namespace {
 
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
 
     core::Player* player = nullptr;
     core::WinsysInstanceChannel channel(ws, [&player](const std::string& text) {
-        if (!text.empty()) qCInfo(lcStartup).noquote() << "handed over:" << QString::fromStdString(text);
+        if (!text.empty()) qCDebug(lcStartup).noquote() << "handed over:" << QString::fromStdString(text);
         if (player) player->CommandTextChanged(text);
     });
 
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
 
     const core::StartupResult startup = core.Load(argumentsText);
     if (startup.endProcess) {
-        qCInfo(lcStartup) << "another player runs; ending";
+        qCDebug(lcStartup) << "another player runs; ending";
         return startup.exitCode;
     }
     if (unloaded) return exitCode;
@@ -113,8 +113,8 @@ int main(int argc, char** argv) {
     QTimer mprisRefresh;
     QObject::connect(&mprisRefresh, &QTimer::timeout, &mpris, &mpris::MprisService::refresh);
     mprisRefresh.start(250);
-    if (mpris.registered()) qCInfo(lcStartup).noquote() << "MPRIS name" << mpris.busName();
-    qCInfo(lcStartup) << "running";
+    if (mpris.registered()) qCDebug(lcStartup).noquote() << "MPRIS name" << mpris.busName();
+    qCDebug(lcStartup) << "running";
     app.exec();
     return exitCode;
 }

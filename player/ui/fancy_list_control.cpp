@@ -2,13 +2,13 @@
 
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcPlaylist, "korvel.playlist")
+Q_LOGGING_CATEGORY(lcPlaylist, "korvel.playlist", QtInfoMsg)
 
 namespace korvel::ui {
 
 void FancyListControl::AddItem(const std::string& title, const QImage& picture) {
     list_.Model().AddItem(QString::fromStdString(title), picture);
-    qCInfo(lcPlaylist).noquote() << "added" << QString::fromStdString(title);
+    qCDebug(lcPlaylist).noquote() << "added" << QString::fromStdString(title);
 }
 
 }  // namespace korvel::ui

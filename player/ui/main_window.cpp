@@ -19,7 +19,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-Q_LOGGING_CATEGORY(lcWindow, "korvel.window")
+Q_LOGGING_CATEGORY(lcWindow, "korvel.window", QtInfoMsg)
 
 namespace korvel::ui {
 
@@ -179,7 +179,7 @@ core::PointTwips MainWindow::windowPositionTwips() const {
 }
 
 void MainWindow::setCaption(const std::string& text) {
-    qCInfo(lcWindow).noquote() << "caption" << QString::fromStdString(text);
+    qCDebug(lcWindow).noquote() << "caption" << QString::fromStdString(text);
     setWindowTitle(QString::fromStdString(text));
     lblCaption_->setText(windowTitle());
     lblCaption_->setToolTip(windowTitle());

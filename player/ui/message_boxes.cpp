@@ -3,13 +3,13 @@
 #include <QLoggingCategory>
 #include <QMessageBox>
 
-Q_LOGGING_CATEGORY(lcMessages, "korvel.messages")
+Q_LOGGING_CATEGORY(lcMessages, "korvel.messages", QtInfoMsg)
 
 namespace korvel::ui {
 
 void MessageBoxes::showMessage(const std::string& text, probe::MessageIcon icon, const std::string& caption) {
     const QString message = QString::fromStdString(text);
-    qCInfo(lcMessages).noquote() << message;  // also for logs and headless tests
+    qCDebug(lcMessages).noquote() << message;  // also for logs and headless tests
     const QMessageBox::Icon qtIcon = icon == probe::MessageIcon::Information ? QMessageBox::Information
                                      : icon == probe::MessageIcon::Critical  ? QMessageBox::Critical
                                                                              : QMessageBox::Warning;
