@@ -46,6 +46,8 @@ public:
     // Position and speed feedback.
     virtual void setRateLabel(const std::string& text, bool visible) = 0;
     virtual void setTimeLabel(const std::string& text) = 0;
+    // What the player is busy with ("Adding 3 of 40..."); "" when nothing.
+    virtual void setStatusText(const std::string& text) = 0;
     virtual int progressBarWidth() const = 0;  // pixels of the whole bar
     virtual void setProgressWidth(int pixels) = 0;
     virtual int volumeSliderInnerWidth() const = 0;

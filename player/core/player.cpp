@@ -89,11 +89,27 @@ std::string Player::ShowOpenDialog(const std::string& title, const std::string& 
 void Player::OpenFiles(bool Append) {
     const std::string result = ShowOpenDialog("Open Video File", OpenFilesFilter());
     if (result.empty()) return;
-    bool first = true;
-    for (const DialogFile& file : SplitDialogSelection(result)) {
-        tolerant([&] { LoadThumb(FileNameOfPath(file.name), file.fullPath, false, first && !Append); });
-        first = false;
+    std::vector<std::string> paths;
+    for (const DialogFile& file : SplitDialogSelection(result)) paths.push_back(file.fullPath);
+    AddFiles(paths, !Append);
+}
+
+void Player::AddFiles(const std::vector<std::string>& paths, bool playFirst) {
+    const std::size_t n = paths.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        // Each probe keeps the window live; the count tells the user how far it has got.
+        if (n > 1) p_.view.setStatusText("Adding " + std::to_string(i + 1) + " of " + std::to_string(n) + "...");
+        tolerant([&] { LoadThumb(FileNameOfPath(paths[i]), paths[i], false, playFirst && i == 0); });
     }
+    if (n > 1) p_.view.setStatusText("");
+}
+
+void Player::VideoPanelDrop(const std::vector<std::string>& paths) {
+    std::vector<std::string> playable;
+    for (const std::string& path : paths) {
+        if (IsSupportedMediaFile(path)) playable.push_back(path);
+    }
+    AddFiles(playable, true);
 }
 
 void Player::InitializePlayer() {

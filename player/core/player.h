@@ -88,8 +88,10 @@ public:
     void cmdStopClick() override { transport_.cmdStopClick(); }
     void CMDPlayClick() override;
     void DoAfterFinishPlay() override {}
-    void LoadThumb(const std::string& FileTitle, const std::string& fileName, bool playOption,
-                   bool forcePlay) override;
+    void LoadThumb(const std::string& FileTitle, const std::string& fileName, bool playOption, bool forcePlay);
+    void AddFiles(const std::vector<std::string>& paths, bool playFirst) override;
+    // Files dropped on the video: the playable ones are added, the first plays at once.
+    void VideoPanelDrop(const std::vector<std::string>& paths);
     void HidePlaylist() override { playlistVisible_ = false; }
 
     Transport& transport() { return transport_; }

@@ -126,9 +126,11 @@ void Playlist::DblClick() {
 }
 
 void Playlist::OLEDragDrop(const std::vector<std::string>& paths) {
+    std::vector<std::string> accepted;
     for (const std::string& path : paths) {
-        if (IsSupportedMediaFile(path)) host_.LoadThumb(FileNameOfPath(path), path, false, false);
+        if (IsSupportedMediaFile(path)) accepted.push_back(path);
     }
+    if (!accepted.empty()) host_.AddFiles(accepted, false);
 }
 
 void Playlist::EndOfItem() {

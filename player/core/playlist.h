@@ -21,7 +21,8 @@ public:
     virtual void cmdStopClick() = 0;
     virtual void CMDPlayClick() = 0;
     virtual void DoAfterFinishPlay() = 0;
-    virtual void LoadThumb(const std::string& title, const std::string& path, bool playOption, bool forcePlay) = 0;
+    // Adds the files one after another; with playFirst the first one plays.
+    virtual void AddFiles(const std::vector<std::string>& paths, bool playFirst) = 0;
     virtual void HidePlaylist() = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "player/ui/main_window.h"
 
+#include "player/core/media_files.h"
 #include "player/core/open_dialog.h"
 #include "player/core/player.h"
 #include "player/playlist_control/fancy_list.h"
@@ -11,6 +12,10 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QUrl>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QScreen>
@@ -37,6 +42,7 @@ MainWindow::MainWindow(QWidget* parent)
       progress_(new ProgressBar(this)),
       lblTimeElapsed_(new QLabel(QStringLiteral("00:00:00 / 00:00:00"), this)),
       lblRate_(new QLabel(this)),
+      status_(new QLabel(this)),
       volume_(new VolumeSlider(this)),
       transportBar_(new QWidget(this)) {
     setObjectName(QStringLiteral("frmMain"));
@@ -86,6 +92,7 @@ MainWindow::MainWindow(QWidget* parent)
     auto* status = new QHBoxLayout;
     status->addWidget(lblTimeElapsed_);
     status->addStretch(1);
+    status->addWidget(status_);
     status->addWidget(lblRate_);
     lblRate_->hide();
     layout->addLayout(status);
@@ -124,6 +131,11 @@ void MainWindow::attach(core::Player& player) {
     connect(progress_, &ProgressBar::otherButtonAt, this,
             [&player](int x) { player.position().ProgressOtherButton(x); });
     connect(volume_, &VolumeSlider::pressedAt, this, [&player](int x) { player.transport().VolumeSliderAt(x); });
+    connect(this, &MainWindow::videoFilesDropped, this, [&player](const QStringList& files) {
+        std::vector<std::string> paths;
+        for (const QString& file : files) paths.push_back(file.toStdString());
+        player.VideoPanelDrop(paths);
+    });
     connect(FancyList1_, &FancyList::Click, this, [&player] { player.playlist().Click(); });
     connect(FancyList1_, &FancyList::DblClick, this, [&player] { player.playlist().DblClick(); });
     connect(FancyList1_, &FancyList::OLEDragDrop, this, [&player](const QStringList& files) {
@@ -225,6 +237,38 @@ void MainWindow::setRateLabel(const std::string& text, bool visible) {
 }
 
 void MainWindow::setTimeLabel(const std::string& text) { lblTimeElapsed_->setText(QString::fromStdString(text)); }
+
+void MainWindow::setStatusText(const std::string& text) {
+    status_->setText(QString::fromStdString(text));
+    status_->repaint();  // shown now: the next probe may take a while
+}
+
+namespace {
+QStringList localFiles(const QMimeData* data) {
+    QStringList files;
+    if (!data) return files;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) files << url.toLocalFile();
+    return files;
+}
+}  // namespace
+
+// Files dropped anywhere on the window but the playlist go to the video panel.
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    for (const QString& file : localFiles(event->mimeData())) {
+        if (core::IsSupportedMediaFile(file.toStdString())) {
+            event->acceptProposedAction();
+            return;
+        }
+    }
+    event->ignore();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QStringList files = localFiles(event->mimeData());
+    event->acceptProposedAction();
+    Q_EMIT videoFilesDropped(files);
+}
 
 int MainWindow::progressBarWidth() const { return progress_->width(); }
 

@@ -55,6 +55,7 @@ public:
     void setVideoFullScreen(bool on) override;
     void setRateLabel(const std::string& text, bool visible) override;
     void setTimeLabel(const std::string& text) override;
+    void setStatusText(const std::string& text) override;
     int progressBarWidth() const override;
     void setProgressWidth(int pixels) override;
     int volumeSliderInnerWidth() const override;
@@ -64,8 +65,13 @@ public:
 
     QFrame* videoFrame() const { return fraVideo_; }
 
+Q_SIGNALS:
+    void videoFilesDropped(const QStringList& files);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -78,6 +84,7 @@ private:
     ProgressBar* progress_;
     QLabel* lblTimeElapsed_;
     QLabel* lblRate_;
+    QLabel* status_;
     VolumeSlider* volume_;
     QWidget* transportBar_;
     std::map<int, QToolButton*> buttons_;  // by hit index

@@ -49,6 +49,8 @@ struct FakeView : core::MainView {
         rateVisible = visible;
     }
     void setTimeLabel(const std::string& text) override { timeLabel = text; }
+    std::vector<std::string> statusTexts;
+    void setStatusText(const std::string& text) override { statusTexts.push_back(text); }
     int progressBarWidth() const override { return barWidth; }
     void setProgressWidth(int pixels) override { progressWidth = pixels; }
     int volumeSliderInnerWidth() const override { return sliderWidth; }

@@ -227,6 +227,20 @@ TEST_F(PlayerTest, AddingRefusesDuplicatesAndUnreadableFiles) {
     EXPECT_EQ(player.CurrentFile(), "/m/A.mkv");
 }
 
+TEST_F(PlayerTest, AddingSeveralFilesShowsHowFarItHasGot) {
+    Player player = make();
+    player.Load("");
+    player.VideoPanelDrop({"/m/a.mkv", "/m/notes.txt", "/m/b.mp3", "/m/bad.avi"});
+    EXPECT_EQ(view.statusTexts, (std::vector<std::string>{"Adding 1 of 3...", "Adding 2 of 3...", "Adding 3 of 3...", ""}));
+    EXPECT_EQ(list.rows, (std::vector<std::string>{"a.mkv", "b.mp3"}));
+    EXPECT_EQ(player.CurrentFile(), "/m/a.mkv");  // the first dropped on the video plays
+    EXPECT_EQ(messages.shown.size(), 1u);         // the unreadable one is refused with its message
+
+    view.statusTexts.clear();
+    player.AddFiles({"/m/c.mkv"}, false);  // a single file needs no count
+    EXPECT_TRUE(view.statusTexts.empty());
+}
+
 TEST_F(PlayerTest, PlayItemGivesTheEngineTheFileAndTitlesTheWindow) {
     writeConfig([](Settings& s) { s.TitleDisplay = 1; });
     Player player = make();

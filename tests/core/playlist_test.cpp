@@ -22,8 +22,8 @@ struct FakeHost : PlaylistHost {
     void cmdStopClick() override { calls.push_back("stop"); }
     void CMDPlayClick() override { calls.push_back("replay"); }
     void DoAfterFinishPlay() override { calls.push_back("after"); }
-    void LoadThumb(const std::string& t, const std::string& p, bool, bool) override {
-        calls.push_back("add " + t + " " + p);
+    void AddFiles(const std::vector<std::string>& paths, bool playFirst) override {
+        for (const auto& p : paths) calls.push_back("add " + p + (playFirst ? " play" : ""));
     }
     void HidePlaylist() override { calls.push_back("hide"); }
 };
@@ -165,7 +165,9 @@ TEST_F(PlaylistTest, RemovingKeepsTheListsInStep) {
 
 TEST_F(PlaylistTest, DropAddsSupportedFilesInOrder) {
     playlist.OLEDragDrop({"/d/b.MKV", "/d/notes.txt", "/d/noext", "/d/a.mp3"});
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"add b.MKV /d/b.MKV", "add a.mp3 /d/a.mp3"}));
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"add /d/b.MKV", "add /d/a.mp3"}));
+    playlist.OLEDragDrop({"/d/notes.txt"});  // nothing playable: nothing added
+    EXPECT_EQ(host.calls.size(), 2u);
 }
 
 }  // namespace
