@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -76,8 +77,49 @@ void Shell(benchmark::State& state, std::vector<std::string> args) {
     for (auto _ : state) runner.RunShellCommand(command, true, true, 30000);
 }
 
+// Bare start and PipedToolRunner taken in turns, so the load of the machine falls on both alike;
+// the counters give the mean wall time of each and of the difference per run.
+void Paired(benchmark::State& state, std::vector<std::string> args) {
+    if (args.front().empty()) return state.SkipWithError("program not found");
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    const std::string capture =
+        (std::filesystem::temp_directory_path() / ("korvel-bench-" + std::to_string(::getpid()) + ".txt")).string();
+    korvel::probe::PipedToolRunner runner([] {}, "/");
+    const korvel::probe::ToolCommand command{args};
+    using Clock = std::chrono::steady_clock;
+    Clock::duration bare{}, piped{};
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        pid_t pid;
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            return state.SkipWithError("posix_spawn failed");
+        int status;
+        waitpid(pid, &status, 0);
+        auto t1 = Clock::now();
+        runner.RunPipedCommand(command, capture, "", 30000);
+        auto t2 = Clock::now();
+        bare += t1 - t0;
+        piped += t2 - t1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    std::filesystem::remove(capture);
+    const double n = static_cast<double>(state.iterations());
+    const auto us = [n](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count() / n; };
+    state.counters["bare_us"] = us(bare);
+    state.counters["piped_us"] = us(piped);
+    state.counters["overhead_us"] = us(piped - bare);
+}
+
 }  // namespace
 
+BENCHMARK_CAPTURE(Paired, true, {WhereIs("true")})->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Paired, ffmpeg_version, {WhereIs("ffmpeg"), "-version"})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BareSpawn, true, {WhereIs("true")})->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Piped, true, {WhereIs("true")})->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(RunProcessOnly, true, {WhereIs("true")})->Unit(benchmark::kMicrosecond);

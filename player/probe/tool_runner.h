@@ -19,8 +19,8 @@ struct ToolCommand {
 };
 
 // A tool that could not be run. number: 2001 (pipe), 2002 (pipe state), 2003 (process could not
-// be started), 2004 (the tool outran its time limit and was ended); what(): the description,
-// ending in the system's error number where there is one.
+// be started), 2004 (the tool outran its time limit and was ended), 2005 (the capture file could
+// not be written); what(): the description, ending in the system's error number where there is one.
 class ToolError : public std::runtime_error {
 public:
     ToolError(int number, const std::string& description, int systemError = 0)

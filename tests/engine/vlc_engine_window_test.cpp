@@ -19,6 +19,7 @@
 
 #include "platform/engine/vlc/vlc_engine.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/xvfb.h"
 
 extern char** environ;
 
@@ -43,33 +44,7 @@ int RunTool(std::vector<std::string> arguments) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// An X server on a display number of its choosing; stopped by its pid.
-class Xvfb {
-public:
-    Xvfb() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        pid_ = Spawn(
-            {"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-screen", "0", "640x480x24"});
-        close(fds[1]);
-        std::string number;
-        pollfd ready{fds[0], POLLIN, 0};
-        char c = 0;
-        while (pid_ > 0 && poll(&ready, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (!number.empty()) display_ = ":" + number;
-    }
-    ~Xvfb() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-    const std::string& display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
+using test::Xvfb;
 
 bool WaitFor(QGuiApplication& app, const std::function<bool()>& condition) {
     const auto deadline = Clock::now() + 10s;

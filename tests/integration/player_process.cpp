@@ -40,7 +40,9 @@ PlayerSandbox::~PlayerSandbox() {
 fs::path PlayerSandbox::instanceRecords() const { return home() / ".config/korvel/Lindqvar Korvel.ini"; }
 
 pid_t PlayerSandbox::start(const std::vector<std::string>& args) {
-    std::vector<std::string> env = {
+    // The first entry of a name wins, so the extra ones go first.
+    std::vector<std::string> env = extraEnvironment;
+    env.insert(env.end(), {
         "HOME=" + home().string(),
         "XDG_CONFIG_HOME=" + (home() / ".config").string(),
         "XDG_DATA_HOME=" + (home() / ".local/share").string(),
@@ -48,7 +50,7 @@ pid_t PlayerSandbox::start(const std::vector<std::string>& args) {
         "QT_QPA_PLATFORM=offscreen",
         "QT_LOGGING_RULES=korvel.*=true",
         "PATH=/usr/bin:/bin",
-    };
+    });
     std::vector<std::string> argv = {(programFolder() / "korvel").string()};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> argvPtrs, envPtrs;

@@ -24,7 +24,10 @@ public:
     std::filesystem::path home() const { return root_ / "home"; }
     std::filesystem::path instanceRecords() const;
 
-    // Starts the player with these arguments; its standard error goes to log(index).
+    // Environment entries ("NAME=value") that take precedence over the sandbox's own.
+    std::vector<std::string> extraEnvironment;
+
+    // Starts the player with these arguments; its standard error goes to log(pid).
     pid_t start(const std::vector<std::string>& args = {});
     std::string log(pid_t pid) const;
 

@@ -8,7 +8,7 @@
 #include "player/mpris/mpris_service.h"
 #include "player/mpris/track_ids.h"
 #include "tests/core/fakes.h"
-#include "tests/mpris/private_bus.h"
+#include "tests/support/private_bus.h"
 #include "tests/support/temp_folder.h"
 
 #include <QCoreApplication>
