@@ -6,6 +6,7 @@
 #include "player/core/playlist_control.h"
 #include "player/core/single_instance.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -97,8 +98,10 @@ struct FakeControl : core::PlaylistControl {
 // Probes fail for paths holding "bad" and succeed for the rest.
 struct FakeProber : core::MediaProber {
     std::vector<std::string> probed;
+    std::function<void()> whileProbing;  // what the user does while the tool runs
     core::ProbeOutcome Probe(const std::string& path) override {
         probed.push_back(path);
+        if (whileProbing) whileProbing();
         const bool ok = path.find("bad") == std::string::npos;
         return {ok, ok ? "report of " + path : "", QImage(), ok ? "" : "Unsupported file format or the file is corrupted."};
     }

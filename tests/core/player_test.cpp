@@ -279,6 +279,34 @@ TEST_F(PlayerTest, ThreeEntriesPlayThroughAndStop) {
     EXPECT_TRUE(player.transport().IsStopped);
 }
 
+TEST_F(PlayerTest, ClicksDuringAProbeKeepTheListsInStep) {
+    Player player = make();
+    player.Load("");
+    player.AddFiles({"/m/0.mkv", "/m/1.mkv"}, true);
+    // While each further probe runs, the user clicks through everything.
+    int round = 0;
+    prober.whileProbing = [&] {
+        auto& pl = player.playlist();
+        switch (round++ % 6) {
+            case 0: pl.cmdNextClick(); break;
+            case 1: player.CMDPlayClick(); break;
+            case 2: pl.cmdPreviousClick(); break;
+            case 3: player.cmdStopClick(); break;
+            case 4: list.setSelectedItem(0); pl.RemoveSelected(); break;
+            case 5: player.transport().CMDPauseClick(); break;
+        }
+    };
+    std::vector<std::string> files;
+    for (int i = 2; i < 30; ++i) files.push_back("/m/" + std::to_string(i) + ".mkv");
+    player.AddFiles(files, true);
+    const auto& pl = player.playlist();
+    EXPECT_EQ(pl.lstFullPath.size(), list.rows.size());
+    EXPECT_EQ(pl.lstMediaInfo.size(), list.rows.size());
+    EXPECT_EQ(pl.lstSequence.entries.size(), list.rows.size());
+    for (std::size_t i = 0; i < list.rows.size(); ++i)
+        EXPECT_EQ("/m/" + list.rows[i], pl.lstFullPath[i]);
+}
+
 TEST_F(PlayerTest, BrokenMapFilesDoNotStopInitialisation) {
     std::ofstream(folder_ / "audiomaps.txt") << "mp3, MPEG Audio\nmp3, twice\naac, AAC\n";
     Player player = make();
