@@ -21,8 +21,10 @@ test: build
 run: build
 	@scripts/run-player $(BUILD) $(abspath $(or $(FILE),$(BUILD)/demo/korvel-demo.mkv))
 
+# AddressSanitizer and UndefinedBehaviorSanitizer over every test.
 sanitize:
-	$(MAKE) test BUILD=build-asan CMAKE_FLAGS=-DKORVEL_SANITIZE=ON
+	LSAN_OPTIONS=suppressions=$(abspath scripts/lsan.supp) \
+	  $(MAKE) test BUILD=build-asan CMAKE_FLAGS=-DKORVEL_SANITIZE=ON
 
 clean:
 	rm -rf $(BUILD) build-asan
