@@ -40,6 +40,7 @@ public:
 
     // The video frame the engine draws into (a native window id, 0 when there is none).
     virtual std::uintptr_t videoWindow() = 0;
+    virtual void showPlaylist(bool visible) = 0;
     // The engine asks for (or leaves) full screen: the video frame fills the screen.
     virtual void setVideoFullScreen(bool on) = 0;
 

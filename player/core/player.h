@@ -92,7 +92,7 @@ public:
     void AddFiles(const std::vector<std::string>& paths, bool playFirst) override;
     // Files dropped on the video: the playable ones are added, the first plays at once.
     void VideoPanelDrop(const std::vector<std::string>& paths);
-    void HidePlaylist() override { playlistVisible_ = false; }
+    void HidePlaylist() override { p_.view.showPlaylist(false); }
 
     Transport& transport() { return transport_; }
     Position& position() { return position_; }
@@ -126,7 +126,6 @@ private:
     std::string lastOpenFolder_;
     std::string currentFile_;
     std::string titleText_ = "Korvel";
-    bool playlistVisible_ = false;
     bool playOnAdd_ = true;
     bool startupInProgress_ = false;
 };

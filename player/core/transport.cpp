@@ -82,6 +82,10 @@ void Transport::cmdFulScreenClick() {
     if (IsPlaying && player_) player_->setVideoFullscreen(true);
 }
 
+void Transport::ToggleFullScreen() {
+    if (IsPlaying && player_) player_->videoToggleFullscreen();
+}
+
 void Transport::VolumeSliderAt(int x) {
     const auto volume = VolumeAt(x, view_.volumeSliderInnerWidth());
     if (!volume) return;

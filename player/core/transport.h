@@ -31,6 +31,8 @@ public:
     void cmdStopClick();
     void cmdMuteClick();
     void cmdFulScreenClick();
+    // A double click on the video switches full screen on and off while an entry plays.
+    void ToggleFullScreen();
     // A press or drag at x on the volume slider (its own pixels).
     void VolumeSliderAt(int x);
 

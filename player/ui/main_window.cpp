@@ -111,6 +111,8 @@ QToolButton* MainWindow::addButton(int hitIndex, const QString& text, const QStr
 }
 
 void MainWindow::attach(core::Player& player) {
+    player_ = &player;
+    fraVideo_->installEventFilter(this);
     auto clicked = [this](int index, auto action) {
         connect(buttons_.at(index), &QToolButton::clicked, this, action);
     };
@@ -122,7 +124,7 @@ void MainWindow::attach(core::Player& player) {
     clicked(kNext, [&player] { player.playlist().cmdNextClick(); });
     clicked(kFullScreen, [&player] { player.transport().cmdFulScreenClick(); });
     clicked(kSound, [&player] { player.transport().cmdMuteClick(); });
-    clicked(kPlaylist, [this] { setPlaylistVisible(!FancyList1_->isVisible()); });
+    clicked(kPlaylist, [this] { showPlaylist(!FancyList1_->isVisible()); });
     connect(buttons_.at(kFastForward), &QToolButton::pressed, this, [&player] { player.position().cmdffMouseDown(); });
     connect(buttons_.at(kFastForward), &QToolButton::released, this, [&player] { player.position().cmdffMouseUp(); });
     connect(buttons_.at(kRewind), &QToolButton::pressed, this, [&player] { player.position().RewindMouseDown(); });
@@ -145,7 +147,15 @@ void MainWindow::attach(core::Player& player) {
     });
 }
 
-void MainWindow::setPlaylistVisible(bool visible) { FancyList1_->setVisible(visible); }
+void MainWindow::showPlaylist(bool visible) { FancyList1_->setVisible(visible); }
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == fraVideo_ && event->type() == QEvent::MouseButtonDblClick && player_) {
+        player_->transport().ToggleFullScreen();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 void MainWindow::setButtonState(int hitIndex, int state) {
     if (auto it = buttons_.find(hitIndex); it != buttons_.end()) it->second->setEnabled(state != 3);

@@ -36,7 +36,7 @@ public:
     void attach(core::Player& player);
 
     FancyList& playlist() { return *FancyList1_; }
-    void setPlaylistVisible(bool visible);
+    void showPlaylist(bool visible) override;
 
     core::ScreenMetrics screen() const override;
     void setWindowSizeTwips(int width, int height) override;
@@ -73,6 +73,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QToolButton* addButton(int hitIndex, const QString& text, const QString& tip);
@@ -94,6 +95,7 @@ private:
     QPoint placedPx_{-1, -1};
     core::PointTwips placedTwips_;
     bool videoFullScreen_ = false;
+    core::Player* player_ = nullptr;
     bool unloaded_ = false;
 };
 

@@ -45,6 +45,8 @@ struct FakeView : core::MainView {
     void repaintChrome() override { ++repaints; }
     std::uintptr_t videoWindow() override { return videoHandle; }
     void setVideoFullScreen(bool on) override { videoFullScreen = on; }
+    bool playlistShown = true;
+    void showPlaylist(bool visible) override { playlistShown = visible; }
     void setRateLabel(const std::string& text, bool visible) override {
         rateLabel = text;
         rateVisible = visible;

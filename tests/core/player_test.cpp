@@ -252,6 +252,8 @@ TEST_F(PlayerTest, PlayItemGivesTheEngineTheFileAndTitlesTheWindow) {
     EXPECT_TRUE(player.IsPlaying());
     player.PlayItem(5, false);  // out of range: nothing
     EXPECT_EQ(engines.created, 2);
+    player.transport().ToggleFullScreen();  // a double click on the video
+    EXPECT_EQ(engines.log.back(), "toggleFullscreen");
 
     // Play while playing restarts the selected entry in a new engine control; after pause it resumes.
     player.CMDPlayClick();
@@ -260,6 +262,11 @@ TEST_F(PlayerTest, PlayItemGivesTheEngineTheFileAndTitlesTheWindow) {
     player.CMDPlayClick();
     EXPECT_EQ(engines.created, 3);
     EXPECT_TRUE(player.IsPlaying());
+
+    // A double click on the row plays it and puts the playlist away.
+    player.playlist().DblClick();
+    EXPECT_EQ(engines.created, 4);
+    EXPECT_FALSE(view.playlistShown);
 }
 
 TEST_F(PlayerTest, ThreeEntriesPlayThroughAndStop) {
