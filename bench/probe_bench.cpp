@@ -2,6 +2,7 @@
 // grab alone, and the whole probe (description, parsing, grab, report) through MediaProbe.
 // The probe should stay within 1.3 × (ffmpeg -i) + the grab.
 
+#include "bench/bare_spawn.h"
 #include "player/common/name_map.h"
 #include "player/probe/media_probe.h"
 #include "player/probe/thumbnails.h"
@@ -41,25 +42,9 @@ const std::string& Clip() {
     return path;
 }
 
-void RunQuietly(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status;
-        waitpid(pid, &status, 0);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-}
-
 void FfmpegDescribeByHand(benchmark::State& state) {
     if (Clip().empty()) return state.SkipWithError("no ffmpeg");
-    for (auto _ : state) RunQuietly({"ffmpeg", "-i", Clip(), "-analyzeduration", "30000"});
+    for (auto _ : state) korvel::bench::BareRun({"ffmpeg", "-i", Clip(), "-analyzeduration", "30000"});
 }
 
 void GrabByHand(benchmark::State& state) {
@@ -68,7 +53,7 @@ void GrabByHand(benchmark::State& state) {
     for (auto _ : state) {
         auto command = korvel::probe::GrabThumbnailCommand("ffmpeg", Clip(), 90, 52, 1.0f, work.files().image);
         command.argv.insert(command.argv.begin() + 1, "-y");
-        RunQuietly(command.argv);
+        korvel::bench::BareRun(command.argv);
     }
 }
 

@@ -1,6 +1,7 @@
 // What the tool runner costs over starting a program by hand: `true` and `ffmpeg -version`
 // through PipedToolRunner (pipe, poll, capture file) against a bare posix_spawn + waitpid.
 
+#include "bench/bare_spawn.h"
 #include "platform/system/process_runner.h"
 #include "player/probe/piped_tool_runner.h"
 
@@ -29,21 +30,9 @@ std::string WhereIs(const std::string& name) {
 // Output to /dev/null, as little as a start can be.
 void BareSpawn(benchmark::State& state, std::vector<std::string> args) {
     if (args.front().empty()) return state.SkipWithError("program not found");
-    std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
     for (auto _ : state) {
-        pid_t pid;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-            return state.SkipWithError("posix_spawn failed");
-        int status;
-        waitpid(pid, &status, 0);
+        if (!korvel::bench::BareRun(args)) return state.SkipWithError("posix_spawn failed");
     }
-    posix_spawn_file_actions_destroy(&actions);
 }
 
 void Piped(benchmark::State& state, std::vector<std::string> args) {
@@ -81,13 +70,6 @@ void Shell(benchmark::State& state, std::vector<std::string> args) {
 // the counters give the mean wall time of each and of the difference per run.
 void Paired(benchmark::State& state, std::vector<std::string> args) {
     if (args.front().empty()) return state.SkipWithError("program not found");
-    std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
     const std::string capture =
         (std::filesystem::temp_directory_path() / ("korvel-bench-" + std::to_string(::getpid()) + ".txt")).string();
     korvel::probe::PipedToolRunner runner([] {}, "/");
@@ -96,18 +78,13 @@ void Paired(benchmark::State& state, std::vector<std::string> args) {
     Clock::duration bare{}, piped{};
     for (auto _ : state) {
         auto t0 = Clock::now();
-        pid_t pid;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-            return state.SkipWithError("posix_spawn failed");
-        int status;
-        waitpid(pid, &status, 0);
+        if (!korvel::bench::BareRun(args)) return state.SkipWithError("posix_spawn failed");
         auto t1 = Clock::now();
         runner.RunPipedCommand(command, capture, "", 30000);
         auto t2 = Clock::now();
         bare += t1 - t0;
         piped += t2 - t1;
     }
-    posix_spawn_file_actions_destroy(&actions);
     std::filesystem::remove(capture);
     const double n = static_cast<double>(state.iterations());
     const auto us = [n](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count() / n; };

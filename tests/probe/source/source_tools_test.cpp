@@ -59,15 +59,7 @@ protected:
     ProbeContext ctx{.runner = runner,
                      .messages = messages,
                      .audioNames = audioNames,
-                     .videoNames = videoNames,
-                     .ffmpeg = {},
-                     .mpgtx = {},
-                     .work = {},
-                     .defaultVideoPicture = {},
-                     .defaultAudioPicture = {},
-                     .streamReport = {},
-                     .failureReason = {},
-                     .entryPicture = {}};
+                     .videoNames = videoNames};
     clsSource source;
 };
 
