@@ -111,11 +111,12 @@ protected:
         return metadata.value(QStringLiteral("xesam:url")).toString();
     }
     qlonglong position() { return property(kPlayer, "Position").toLongLong(); }
-    int trackCount() {
-        QList<QDBusObjectPath> tracks;
-        property(kTrackList, "Tracks").value<QDBusArgument>() >> tracks;
-        return static_cast<int>(tracks.size());
+    QList<QDBusObjectPath> tracks() {
+        QList<QDBusObjectPath> list;
+        property(kTrackList, "Tracks").value<QDBusArgument>() >> list;
+        return list;
     }
+    int trackCount() { return static_cast<int>(tracks().size()); }
     void addTrack(const std::string& path) {
         call(kTrackList, QStringLiteral("AddTrack"),
              {QUrl::fromLocalFile(QString::fromStdString(path)).toString(),
@@ -148,10 +149,13 @@ protected:
 
 TEST_F(MprisPlayback, ContinuousWithoutRepeatPlaysThroughAndStops) {
     writeSettings(1, 0);
-    startPlayer({clips[0]});
+    // All three entries are in before the first one starts, however slow the machine.
+    startPlayer({clips[0], "*Add"});
     addTrack(clips[1]);
     addTrack(clips[2]);
-    EXPECT_EQ(trackCount(), 3);
+    ASSERT_EQ(trackCount(), 3);
+    EXPECT_EQ(status(), QStringLiteral("Stopped"));
+    call(kTrackList, QStringLiteral("GoTo"), {QVariant::fromValue(tracks().front())});
     const auto played = watchUntilStopped(40s);
     EXPECT_EQ(played, (std::vector<QString>{fileUrl(clips[0]), fileUrl(clips[1]), fileUrl(clips[2])}));
     EXPECT_EQ(status(), QStringLiteral("Stopped"));

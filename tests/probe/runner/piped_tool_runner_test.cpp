@@ -88,6 +88,9 @@ TEST_F(PipedToolRunnerTest, AMissingProgramRaises2003WithErrno2AndWritesNoCaptur
 }
 
 TEST_F(PipedToolRunnerTest, NoFreeDescriptorForThePipeRaises2001) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer runtime needs descriptors of its own";
+#endif
     // Lower the limit to the lowest free descriptor: the pipe cannot be made.
     const int lowest = ::dup(0);
     ASSERT_GE(lowest, 0);
