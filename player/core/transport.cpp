@@ -29,7 +29,11 @@ Transport::Transport(engine::EngineFactory& engines, MainView& view, sys::Clock&
 Transport::~Transport() = default;
 
 void Transport::AddVLCPLayer(const EngineOptions& options) {
-    player_ = engines_.create(view_.videoWindow(), std::vector<std::string>(options.begin(), options.end()));
+    // The first control comes before the settings have filled the options: no empty ones.
+    std::vector<std::string> given;
+    for (const std::string& option : options)
+        if (!option.empty()) given.push_back(option);
+    player_ = engines_.create(view_.videoWindow(), given);
     if (!player_) return;  // no engine: the window works, nothing plays
     player_->setVisible(true);
     player_->setAutoPlay(true);

@@ -72,6 +72,7 @@ TEST_F(PlayerTest, FirstStartPreparesTheWindowAndBecomesTheRunningPlayer) {
     EXPECT_EQ(player.engineOptions()[2], "snapshot-path=/home/u/Pictures");
     // the first engine control, stopped; the modes of the settings; an empty list
     EXPECT_EQ(engines.created, 1);
+    EXPECT_TRUE(engines.createdWithOptions.empty());  // no empty options before the settings
     EXPECT_TRUE(player.transport().IsStopped);
     EXPECT_TRUE(view.menuChecked["PMContinuous"]);
     EXPECT_TRUE(view.menuChecked["RMRepeatAll"]);
