@@ -19,8 +19,6 @@ namespace korvel::test {
 namespace fs = std::filesystem;
 
 PlayerSandbox::PlayerSandbox() {
-    std::string pattern = (fs::temp_directory_path() / "korvel-it-XXXXXX").string();
-    root_ = ::mkdtemp(pattern.data());
     for (const char* dir : {"program", "home", "home/.config", "home/.local/share", "run", "logs"})
         fs::create_directories(root_ / dir);
     fs::permissions(root_ / "run", fs::perms::owner_all, fs::perm_options::replace);
@@ -33,8 +31,6 @@ PlayerSandbox::~PlayerSandbox() {
         ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
     }
-    std::error_code ec;
-    fs::remove_all(root_, ec);
 }
 
 fs::path PlayerSandbox::instanceRecords() const { return home() / ".config/korvel/Lindqvar Korvel.ini"; }

@@ -3,6 +3,8 @@
 // holding a copy of the program, and HOME, XDG and runtime folders under a temporary folder,
 // on Qt's offscreen platform.
 
+#include "tests/support/temp_folder.h"
+
 #include <chrono>
 #include <functional>
 #include <filesystem>
@@ -16,7 +18,7 @@ namespace korvel::test {
 class PlayerSandbox {
 public:
     PlayerSandbox();
-    ~PlayerSandbox();  // ends the players it started that still run
+    ~PlayerSandbox();  // ends the players it started that still run, then removes its folder
 
     const std::filesystem::path& root() const { return root_; }
     std::filesystem::path programFolder() const { return root_ / "program"; }
@@ -40,7 +42,8 @@ public:
     static bool waitFor(const std::function<bool()>& cond, std::chrono::milliseconds timeout);
 
 private:
-    std::filesystem::path root_;
+    TempFolder folder_;  // removed after the players are gone
+    std::filesystem::path root_ = folder_.path();
     std::vector<pid_t> started_;
     std::vector<pid_t> reaped_;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/temp_folder.h"
+
 #include "platform/registry/registry_store.h"
 
 #include <gtest/gtest.h>
@@ -62,13 +64,10 @@ protected:
     std::filesystem::path userFile() const { return folder_ / "HKEY_CURRENT_USER.txt"; }
     std::filesystem::path classesFile() const { return folder_ / "HKEY_CLASSES_ROOT.txt"; }
 
-    static std::string readBytes(const std::filesystem::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    static std::string readBytes(const std::filesystem::path& file) { return korvel::test::ReadBytes(file); }
     static void writeBytes(const std::filesystem::path& file, const std::string& bytes) {
         std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+        korvel::test::WriteBytes(file, bytes);
     }
 
     // Names of the files in the store's folder other than the two roots and the lock: stray

@@ -18,17 +18,6 @@ extern char** environ;
 
 namespace winsys_test {
 
-TempFolder::TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "winsys-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
-
 int FakeTimerDriver::start(int periodMs, std::function<void()> onTick) {
     if (refuse) return 0;
     int id = nextId_++;

@@ -10,20 +10,14 @@
 #include <vector>
 
 #include "platform/winsys/winsys.h"
+#include "tests/support/temp_folder.h"
 
 namespace winsys_test {
 
-// A fresh private folder under the temp folder, removed with everything in it at the end.
-class TempFolder {
+// The shared temporary folder, its path as text (the runtime folder winsys takes).
+class TempFolder : public korvel::test::TempFolder {
 public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
+    std::string path() const { return korvel::test::TempFolder::path().string(); }
 };
 
 // Ticks only when a test says so.
