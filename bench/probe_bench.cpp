@@ -60,7 +60,7 @@ void GrabByHand(benchmark::State& state) {
 void WholeProbe(benchmark::State& state) {
     if (Clip().empty()) return state.SkipWithError("no ffmpeg");
     NoMessages messages;
-    korvel::core::NameMap audio, video;
+    korvel::common::NameMap audio, video;
     korvel::probe::MediaProbe probe("/nonexistent/", messages, audio, video, {});
     for (auto _ : state) {
         korvel::probe::clsSource source;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 
-namespace korvel::core {
+namespace korvel::common {
 
 namespace {
 // A decimal number with nothing else around it ("12", "-1.5", "3e2"); not "0x1f", "inf" or "".
@@ -53,4 +53,4 @@ MapFileResult ReadMapFile(const std::string& path) {
     return result;
 }
 
-}  // namespace korvel::core
+}  // namespace korvel::common

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace korvel::core {
+namespace korvel::common {
 
 class NameMap {
 public:
@@ -28,4 +28,4 @@ struct MapFileResult {
 // Reads what can be read: a broken file still yields the entries before and after the fault.
 MapFileResult ReadMapFile(const std::string& path);
 
-}  // namespace korvel::core
+}  // namespace korvel::common

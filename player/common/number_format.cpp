@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace korvel::core {
+namespace korvel::common {
 
 std::string FormatSingle(double value) {
     if (std::isnan(value)) return "NaN";
@@ -17,4 +17,4 @@ std::string FormatSingle(double value) {
     return result;
 }
 
-}  // namespace korvel::core
+}  // namespace korvel::common

@@ -5,8 +5,8 @@
 
 #include <string>
 
-namespace korvel::core {
+namespace korvel::common {
 
 std::string FormatSingle(double value);
 
-}  // namespace korvel::core
+}  // namespace korvel::common

@@ -1,6 +1,6 @@
 #include "player/common/path_text.h"
 
-namespace korvel::core {
+namespace korvel::common {
 
 std::string FolderOfPath(std::string_view path) {
     const auto slash = path.rfind('/');
@@ -14,4 +14,4 @@ std::string StripTrailingNulls(std::string_view text) {
     return std::string(text.substr(0, last + 1));
 }
 
-}  // namespace korvel::core
+}  // namespace korvel::common

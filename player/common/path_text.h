@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace korvel::core {
+namespace korvel::common {
 
 // The text before the last "/" of path (without it); a path without "/" comes back unchanged.
 // "/usr/bin/ffmpeg" gives "/usr/bin", "/ffmpeg" gives "" (the caller decides what that means).
@@ -14,4 +14,4 @@ std::string FolderOfPath(std::string_view path);
 // unchanged.
 std::string StripTrailingNulls(std::string_view text);
 
-}  // namespace korvel::core
+}  // namespace korvel::common

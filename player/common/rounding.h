@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace korvel::core {
+namespace korvel::common {
 
 // Computed values become integers "to the nearest, halves to the even neighbour" (2.5 -> 2,
 // 3.5 -> 4, -2.5 -> -2). Written out rather than std::nearbyint so the result never depends
@@ -25,4 +25,4 @@ inline std::int32_t RoundToInt32(double value) {
     return static_cast<std::int32_t>(rounded);
 }
 
-}  // namespace korvel::core
+}  // namespace korvel::common

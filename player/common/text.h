@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-namespace korvel::core {
+namespace korvel::common {
 
 // Removes leading and trailing blanks and tabs.
 inline std::string trimBlanks(std::string_view text) {
@@ -16,4 +16,4 @@ inline bool endsWith(std::string_view text, std::string_view tail) {
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
-}  // namespace korvel::core
+}  // namespace korvel::common

@@ -11,7 +11,7 @@ CommandLine ParseCommandLine(const std::string& argumentsText) {
     line.raw = argumentsText;
     line.raw.erase(std::remove(line.raw.begin(), line.raw.end(), '"'), line.raw.end());
     line.startupFile = line.raw;
-    if (endsWith(line.startupFile, "*Add")) {
+    if (common::endsWith(line.startupFile, "*Add")) {
         line.playOnAdd = false;
         line.startupFile.erase(line.startupFile.size() - std::min<std::size_t>(5, line.startupFile.size()));
     }

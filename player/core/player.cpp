@@ -115,18 +115,18 @@ void Player::VideoPanelDrop(const std::vector<std::string>& paths) {
 void Player::InitializePlayer() {
     // A missing or broken name map leaves that map with what could be read; the rest of the
     // initialisation (window size, engine) must not depend on a side file.
-    p_.maps.audio = ReadMapFile(env_.programFolder + "audiomaps.txt").map;
-    p_.maps.video = ReadMapFile(env_.programFolder + "videomaps.txt").map;
+    p_.maps.audio = common::ReadMapFile(env_.programFolder + "audiomaps.txt").map;
+    p_.maps.video = common::ReadMapFile(env_.programFolder + "videomaps.txt").map;
     for (const char* key : {"Remove", "RemoveAll", "Next", "Previous"}) p_.view.setMenuEnabled(key, false);
     position_.SetProgress(0);
     p_.list.setImageSize(64, 64);
     p_.list.setItemHeight(80);
 
     const ScreenMetrics screen = p_.view.screen();
-    setWindowSize(RoundToInt32(kStartWidthPx * screen.twipsPerPixelX),
-                  RoundToInt32(kStartHeightPx * screen.twipsPerPixelY));
-    p_.view.setMinimumSizeTwips(RoundToInt32(kMinimumSizePx * screen.twipsPerPixelX),
-                              RoundToInt32(kMinimumSizePx * screen.twipsPerPixelY));
+    setWindowSize(common::RoundToInt32(kStartWidthPx * screen.twipsPerPixelX),
+                  common::RoundToInt32(kStartHeightPx * screen.twipsPerPixelY));
+    p_.view.setMinimumSizeTwips(common::RoundToInt32(kMinimumSizePx * screen.twipsPerPixelX),
+                              common::RoundToInt32(kMinimumSizePx * screen.twipsPerPixelY));
     titleText_ = "Korvel";
     p_.view.setCaption(titleText_);
     transport_.IsPaused = false;
@@ -144,8 +144,8 @@ void Player::LoadConfigurations() {
 std::optional<sys::FileError> Player::WriteConfigurations() {
     if (!p_.view.isMaximized() && !startupInProgress_) {
         const PointTwips position = p_.view.windowPositionTwips();
-        settings_.WindowLeft = RoundToInt32(position.left);
-        settings_.WindowTop = RoundToInt32(position.top);
+        settings_.WindowLeft = common::RoundToInt32(position.left);
+        settings_.WindowTop = common::RoundToInt32(position.top);
     }
     return WriteSettingsFile(env_.configPath, settings_);
 }
@@ -169,8 +169,8 @@ void Player::setWindowSize(int width, int height) {
 void Player::centreWindow() {
     const ScreenMetrics screen = p_.view.screen();
     p_.view.setWindowPositionTwips(
-        RoundToInt32(screen.widthPx * screen.twipsPerPixelX / 2.0 - sizeTwips_.first / 2.0),
-        RoundToInt32(screen.heightPx * screen.twipsPerPixelY / 2.0 - sizeTwips_.second / 2.0));
+        common::RoundToInt32(screen.widthPx * screen.twipsPerPixelX / 2.0 - sizeTwips_.first / 2.0),
+        common::RoundToInt32(screen.heightPx * screen.twipsPerPixelY / 2.0 - sizeTwips_.second / 2.0));
 }
 
 void Player::SetTopmost(bool on, std::int32_t handle) {
@@ -181,7 +181,7 @@ void Player::CommandTextChanged(const std::string& text) {
     if (text.empty()) return;
     tolerant([&] { p_.view.flashCaption(); });
     std::string path = text;
-    if (endsWith(path, "*Add")) path.erase(path.size() - std::min<std::size_t>(5, path.size()));
+    if (common::endsWith(path, "*Add")) path.erase(path.size() - std::min<std::size_t>(5, path.size()));
     tolerant([&] { LoadThumb(FileNameOfPath(path), path, settings_.LaunchFiles != 0, false); });
     tolerant([&] { p_.channel.clearCommandText(); });
 }

@@ -36,8 +36,8 @@ struct PlayerEnvironment {
 
 // The codec name maps, read at start-up and used by every probe.
 struct NameMaps {
-    NameMap audio;
-    NameMap video;
+    common::NameMap audio;
+    common::NameMap video;
 };
 
 // Everything the core talks to.

@@ -58,7 +58,7 @@ void Playlist::BuildShuffledOrder() {
     const int n = control_.Count();
     lstSequence.entries.assign(static_cast<std::size_t>(n), "-1");
     auto random = random_ ? random_ : clockSeededRandom();
-    auto draw = [&] { return RoundToInt32(random() * (n - 1)); };
+    auto draw = [&] { return common::RoundToInt32(random() * (n - 1)); };
     for (int i = 0; i < n; ++i) {
         int b = draw();
         while (lstSequence.entries[static_cast<std::size_t>(b)] != "-1") b = draw();

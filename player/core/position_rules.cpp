@@ -19,14 +19,14 @@ std::string FormatHms(long long seconds) {
 }
 
 std::string TimeLabel(double timeMs, double lengthMs) {
-    return FormatHms(RoundToInt32(timeMs / 1000)) + " / " + FormatHms(RoundToInt32(lengthMs / 1000));
+    return FormatHms(common::RoundToInt32(timeMs / 1000)) + " / " + FormatHms(common::RoundToInt32(lengthMs / 1000));
 }
 
-int ProgressPercent(double position) { return RoundToInt32(position * 100); }
+int ProgressPercent(double position) { return common::RoundToInt32(position * 100); }
 
 bool ReachedEnd(double timeMs, double lengthMs) {
-    const long long t = RoundToInt32(timeMs / 1000);
-    const long long length = RoundToInt32(lengthMs / 1000);
+    const long long t = common::RoundToInt32(timeMs / 1000);
+    const long long length = common::RoundToInt32(lengthMs / 1000);
     return length > 0 && t / length == 1;
 }
 
@@ -38,7 +38,7 @@ std::optional<double> SeekFraction(int x, int barWidth) {
 namespace {
 // Above 1 the rate keeps its integer part, below it three decimals.
 double ladderValue(double rate) {
-    return rate > 1 ? std::trunc(rate) : RoundHalfEven(rate * 1000) / 1000;
+    return rate > 1 ? std::trunc(rate) : common::RoundHalfEven(rate * 1000) / 1000;
 }
 }  // namespace
 
@@ -52,6 +52,6 @@ std::optional<double> SlowerRate(double rate) {
     return ladderValue(rate / 2);
 }
 
-std::string RateCaption(double rate) { return "Playing rate:" + FormatSingle(rate) + "x"; }
+std::string RateCaption(double rate) { return "Playing rate:" + common::FormatSingle(rate) + "x"; }
 
 }  // namespace korvel::core

@@ -7,7 +7,7 @@
 
 namespace korvel::ui {
 
-int RowFontPixelSize(double pointSize) { return std::max(1, core::RoundToInt32(pointSize)); }
+int RowFontPixelSize(double pointSize) { return std::max(1, common::RoundToInt32(pointSize)); }
 
 void FancyListModel::SetRepaintHandler(std::function<void()> handler) { repaint_ = std::move(handler); }
 

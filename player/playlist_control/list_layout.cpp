@@ -50,7 +50,7 @@ QRect ListLayout::TextRect(int row) const {
 
 int ListLayout::HitTest(int count, double y) const {
     if (itemHeight < 1) return -1;
-    const std::int64_t position = core::RoundToInt32(scrollValue + y);
+    const std::int64_t position = common::RoundToInt32(scrollValue + y);
     if (position < 0) return -1;
     const std::int64_t row = position / itemHeight;
     return row < count ? static_cast<int>(row) : -1;
@@ -63,7 +63,7 @@ int ListLayout::ScrollRangeMax(int count) const {
 }
 
 int ScrollPosition(int value, int max, int amount) {
-    const int position = core::RoundToInt32(value - amount / 16.0);
+    const int position = common::RoundToInt32(value - amount / 16.0);
     return std::clamp(position, 0, std::max(0, max));
 }
 

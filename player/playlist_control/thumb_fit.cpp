@@ -6,7 +6,7 @@
 
 namespace korvel::ui {
 
-using core::RoundToInt32;
+using common::RoundToInt32;
 
 QRect FitThumb(QSize picture, QRect box) {
     const int width = box.width();
@@ -20,10 +20,10 @@ QRect FitThumb(QSize picture, QRect box) {
         // The side that is relatively longer decides; a tie gives the same value either way.
         scale = (srcH / height < srcW / width) ? width / srcW : height / srcH;
     }
-    const int destW = RoundToInt32(srcW * scale);
-    const int destH = RoundToInt32(srcH * scale);
-    const int offsetX = destW < width ? RoundToInt32((width - destW) / 2.0) : 0;
-    const int offsetY = destH < height ? RoundToInt32((height - destH) / 2.0) : 0;
+    const int destW = common::RoundToInt32(srcW * scale);
+    const int destH = common::RoundToInt32(srcH * scale);
+    const int offsetX = destW < width ? common::RoundToInt32((width - destW) / 2.0) : 0;
+    const int offsetY = destH < height ? common::RoundToInt32((height - destH) / 2.0) : 0;
     return {box.x() + offsetX, box.y() + offsetY, destW, destH};
 }
 

@@ -115,7 +115,7 @@ void clsAVIDelay::ExamineAudioChunk(clsRIFFParser& parser, StreamRecord& stream)
     if (size < 1 || !searched) {
         // Nothing to search: the stream starts at its start offset. Without one it stays
         // undetermined and its next chunk is looked at again.
-        if (startOffset > 0) stream.delay = core::RoundToInt32(startOffset);
+        if (startOffset > 0) stream.delay = common::RoundToInt32(startOffset);
         return;
     }
     // Only the bytes that can still hold a sync starting within the audio limit are read, so a
@@ -123,8 +123,8 @@ void clsAVIDelay::ExamineAudioChunk(clsRIFFParser& parser, StreamRecord& stream)
     const std::vector<unsigned char> data = parser.ReadChunkData(kAudioLimit - stream.total + 2);
     if (const std::optional<std::int64_t> sync = FindSync(data, stream.wFormatTag)) {
         const double bytesBefore = static_cast<double>(stream.total + *sync);
-        stream.delay = core::RoundToInt32(startOffset +
-                                          core::RoundHalfEven(bytesBefore / stream.nAvgBytesPerSec * 1000.0));
+        stream.delay = common::RoundToInt32(startOffset +
+                                          common::RoundHalfEven(bytesBefore / stream.nAvgBytesPerSec * 1000.0));
         return;
     }
     stream.total += size;

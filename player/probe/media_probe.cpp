@@ -2,8 +2,8 @@
 
 namespace korvel::probe {
 
-MediaProbe::MediaProbe(const std::string& programFolder, MessagePort& messages, const core::NameMap& audioNames,
-                       const core::NameMap& videoNames, std::function<void()> pump)
+MediaProbe::MediaProbe(const std::string& programFolder, MessagePort& messages, const common::NameMap& audioNames,
+                       const common::NameMap& videoNames, std::function<void()> pump)
     : runner_(std::move(pump), programFolder),
       ctx_{runner_, messages, audioNames, videoNames, ToolPath(programFolder, "ffmpeg"),
            ToolPath(programFolder, "mpgtx"), work_.files()} {

@@ -65,11 +65,11 @@ void ApplyMpegInfo(const MpegInfo& info, std::vector<StreamRecord>& streams) {
 std::optional<std::int32_t> MpegVideoBitRate(std::uint64_t fileSize, float duration,
                                              const std::vector<StreamRecord>& streams) {
     if (!(duration > 0)) return std::nullopt;
-    const double bytesPerSecond = core::RoundHalfEven(static_cast<double>(fileSize) / duration);
-    double total = core::RoundHalfEven(bytesPerSecond / 1000 * 8);
+    const double bytesPerSecond = common::RoundHalfEven(static_cast<double>(fileSize) / duration);
+    double total = common::RoundHalfEven(bytesPerSecond / 1000 * 8);
     for (const StreamRecord& r : streams)
         if (r.Type == kAudioStream) total -= r.BitRate;
-    return core::RoundToInt32(total);
+    return common::RoundToInt32(total);
 }
 
 }  // namespace korvel::probe

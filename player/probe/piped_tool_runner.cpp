@@ -125,7 +125,7 @@ bool PipedToolRunner::RunPipedCommand(const ToolCommand& command, const std::str
     if (!result.started) ThrowStartError(result);
     if (result.timedOut) {
         capture.remove();
-        throw ToolError(2004, "The tool did not finish within " + core::FormatSingle(timeoutMs / 1000.0) +
+        throw ToolError(2004, "The tool did not finish within " + common::FormatSingle(timeoutMs / 1000.0) +
                                   " seconds and was stopped.");
     }
     // A tool that ends with an error status still ran: its messages are in the capture file.
@@ -138,7 +138,7 @@ bool PipedToolRunner::RunShellCommand(const ToolCommand& command, bool wait, boo
     sys::ProcessRequest request;
     request.argv = command.argv;
     request.argv.front() = programPath(command.argv.front());
-    request.workingDirectory = core::FolderOfPath(request.argv.front());
+    request.workingDirectory = common::FolderOfPath(request.argv.front());
     if (request.workingDirectory.empty()) request.workingDirectory = "/";  // a program in "/"
     request.captureOutput = false;
     request.wait = wait;

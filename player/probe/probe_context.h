@@ -21,8 +21,8 @@ struct WorkFiles {
 struct ProbeContext {
     ToolRunner& runner;
     MessagePort& messages;
-    const core::NameMap& audioNames;
-    const core::NameMap& videoNames;
+    const common::NameMap& audioNames;
+    const common::NameMap& videoNames;
     std::string ffmpeg{};  // program paths (ToolPath)
     std::string mpgtx{};
     WorkFiles work{};

@@ -75,7 +75,7 @@ void ApplyAviDelays(const clsAVIDelay& avi, std::vector<StreamRecord>& streams) 
 
 std::int32_t IntegerOf(const Json& dictionary, const char* key) {
     const auto it = dictionary.find(key);
-    return it != dictionary.end() && it->is_number() ? core::RoundToInt32(it->get<double>()) : 0;
+    return it != dictionary.end() && it->is_number() ? common::RoundToInt32(it->get<double>()) : 0;
 }
 
 float SingleOf(const Json& dictionary, const char* key) {

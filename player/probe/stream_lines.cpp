@@ -65,7 +65,7 @@ std::optional<std::string> partAt(const std::vector<std::string>& parts, std::si
     return parts[index];
 }
 
-std::string mapped(const std::string& codec, const core::NameMap& names) {
+std::string mapped(const std::string& codec, const common::NameMap& names) {
     return names.find(codec).value_or(codec);
 }
 
@@ -76,7 +76,7 @@ double NumericValue(std::string_view text) { return leadingNumber(text).value_or
 std::int32_t IntegerValue(std::string_view text) {
     const auto number = leadingNumber(text);
     if (!number) throw UnreadableInformation();
-    const double rounded = core::RoundHalfEven(*number);
+    const double rounded = common::RoundHalfEven(*number);
     if (rounded < std::numeric_limits<std::int32_t>::min() ||
         rounded > std::numeric_limits<std::int32_t>::max())
         throw UnreadableInformation();
@@ -154,7 +154,7 @@ bool IsUnsupportedAudio(const std::string& compression) {
            contains(compression, " / ") || contains(compression, "0x");
 }
 
-StreamRecord ReadAudioPart(std::string_view text, const core::NameMap& audioNames) {
+StreamRecord ReadAudioPart(std::string_view text, const common::NameMap& audioNames) {
     const std::vector<std::string> parts = SplitParts(text);
     StreamRecord record;
     record.Type = kAudioStream;
@@ -162,7 +162,7 @@ StreamRecord ReadAudioPart(std::string_view text, const core::NameMap& audioName
     // Today's ffmpeg leaves the rate out when it does not know it; the layout then comes first.
     std::size_t layoutAt = 2;
     if (auto rate = partAt(parts, 1)) {
-        if (core::endsWith(*rate, " Hz"))
+        if (common::endsWith(*rate, " Hz"))
             record.SampleRate = IntegerValue(*rate);
         else
             layoutAt = 1;
@@ -170,7 +170,7 @@ StreamRecord ReadAudioPart(std::string_view text, const core::NameMap& audioName
     if (auto layout = partAt(parts, layoutAt)) record.Channels = ChannelCount(*layout);
     for (std::size_t at = layoutAt + 1; at < parts.size(); ++at) {
         const std::string_view part = withoutNotes(parts[at]);
-        if (core::endsWith(part, " kb/s")) {
+        if (common::endsWith(part, " kb/s")) {
             record.BitRate = IntegerValue(part);
             break;
         }
@@ -178,7 +178,7 @@ StreamRecord ReadAudioPart(std::string_view text, const core::NameMap& audioName
     return record;
 }
 
-StreamRecord ReadVideoPart(std::string_view text, const core::NameMap& videoNames) {
+StreamRecord ReadVideoPart(std::string_view text, const common::NameMap& videoNames) {
     const std::vector<std::string> parts = SplitParts(text);
     StreamRecord record;
     record.Type = kVideoStream;
@@ -231,8 +231,8 @@ std::vector<std::string_view> CaptureLines(std::string_view capture) {
     return lines;
 }
 
-AnalyseResult ReadAnalyse(std::string_view capture, const core::NameMap& audioNames,
-                          const core::NameMap& videoNames) {
+AnalyseResult ReadAnalyse(std::string_view capture, const common::NameMap& audioNames,
+                          const common::NameMap& videoNames) {
     AnalyseResult result;
     std::int32_t streamNumber = 0;
     for (std::string_view line : CaptureLines(capture)) {

@@ -45,8 +45,8 @@ std::int32_t ChannelCount(std::string_view part);
 bool IsUnsupportedAudio(const std::string& compression);
 
 // The text after "Audio: " / "Video: ". Parts a line lacks leave their fields at 0.
-StreamRecord ReadAudioPart(std::string_view text, const core::NameMap& audioNames);
-StreamRecord ReadVideoPart(std::string_view text, const core::NameMap& videoNames);
+StreamRecord ReadAudioPart(std::string_view text, const common::NameMap& audioNames);
+StreamRecord ReadVideoPart(std::string_view text, const common::NameMap& videoNames);
 
 // The stream number of a "Stream #" line: "#0.1" (older ffmpeg, one digit) or "#0:12[0x2](und)".
 std::int32_t StreamNumber(std::string_view line, std::size_t streamAt);
@@ -65,8 +65,8 @@ struct AnalyseResult {
 
 // Reads the whole capture, the command line on its first line included. Throws
 // UnreadableInformation for a number that cannot be read.
-AnalyseResult ReadAnalyse(std::string_view capture, const core::NameMap& audioNames,
-                          const core::NameMap& videoNames);
+AnalyseResult ReadAnalyse(std::string_view capture, const common::NameMap& audioNames,
+                          const common::NameMap& videoNames);
 
 // Video records that cannot be shown: no size, or a frame rate no display runs at.
 void RemoveUnusableVideo(std::vector<StreamRecord>& streams);

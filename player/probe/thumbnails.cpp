@@ -14,7 +14,7 @@ constexpr double kBoxWidth = 90;
 constexpr double kBoxHeight = 72;
 
 int evenSide(double side) {
-    const int rounded = core::RoundToInt32(side);
+    const int rounded = common::RoundToInt32(side);
     return rounded % 2 != 0 ? rounded + 1 : rounded;
 }
 }  // namespace
@@ -31,7 +31,7 @@ float GrabPosition(float duration) { return duration >= 2 ? duration * 0.1f : 1.
 ToolCommand GrabThumbnailCommand(const std::string& ffmpeg, const std::string& path, int width, int height,
                                  float position, const std::string& imageFile) {
     // The seek stays before the input (fast); the frame count is an output option today.
-    return ToolCommand{{ffmpeg, "-ss", core::FormatSingle(position), "-i", path, "-vframes", "1", "-sws_flags",
+    return ToolCommand{{ffmpeg, "-ss", common::FormatSingle(position), "-i", path, "-vframes", "1", "-sws_flags",
                         "fast_bilinear", "-an", "-analyzeduration", "5M", "-s",
                         std::to_string(width) + "x" + std::to_string(height), "-f", "image2", imageFile}};
 }

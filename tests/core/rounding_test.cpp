@@ -18,15 +18,15 @@ TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
         {-1.5, -2.0},     {-2.5, -2.0},     {2.4999, 2.0}, {2.5001, 3.0}, {-2.6, -3.0},
         {4237.5, 4238.0}, {4236.5, 4236.0}, {7.0, 7.0},
     };
-    for (const Case& c : cases) EXPECT_EQ(RoundHalfEven(c.in), c.out) << c.in;
+    for (const Case& c : cases) EXPECT_EQ(common::RoundHalfEven(c.in), c.out) << c.in;
 }
 
 TEST(RoundToInt32, StaysDefinedOutsideTheRange) {
-    EXPECT_EQ(RoundToInt32(306.5), 306);
-    EXPECT_EQ(RoundToInt32(-193.5), -194);
-    EXPECT_EQ(RoundToInt32(1e12), std::numeric_limits<std::int32_t>::max());
-    EXPECT_EQ(RoundToInt32(-1e12), std::numeric_limits<std::int32_t>::min());
-    EXPECT_EQ(RoundToInt32(std::nan("")), 0);
+    EXPECT_EQ(common::RoundToInt32(306.5), 306);
+    EXPECT_EQ(common::RoundToInt32(-193.5), -194);
+    EXPECT_EQ(common::RoundToInt32(1e12), std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(common::RoundToInt32(-1e12), std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(common::RoundToInt32(std::nan("")), 0);
 }
 
 }  // namespace
@@ -43,7 +43,7 @@ TEST(FormatSingle, SevenSignificantDigitsNoTrailingZeros) {
         {25, "25"},     {29.97, "29.97"}, {-1.5, "-1.5"},    {1234567, "1234567"}, {-0.0, "0"},
         {0.05, "0.05"}, {1.0 / 3, "0.3333333"},
     };
-    for (const auto& [value, text] : cases) EXPECT_EQ(FormatSingle(value), text) << value;
+    for (const auto& [value, text] : cases) EXPECT_EQ(common::FormatSingle(value), text) << value;
 }
 
 }  // namespace

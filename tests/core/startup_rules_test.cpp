@@ -58,7 +58,7 @@ protected:
 };
 
 TEST_F(MapFileTest, KeysAndValuesTrimmedNumbersNeverMatch) {
-    const MapFileResult r = ReadMapFile(write("h264 , H.264 / AVC\r\nno comma line\n12, twelve\naac,AAC, LC\n"));
+    const common::MapFileResult r = common::ReadMapFile(write("h264 , H.264 / AVC\r\nno comma line\n12, twelve\naac,AAC, LC\n"));
     EXPECT_TRUE(r.complete);
     EXPECT_EQ(r.map.find("h264"), "H.264 / AVC");
     EXPECT_EQ(r.map.find("aac"), "AAC, LC");  // the value is everything after the first comma
@@ -67,12 +67,12 @@ TEST_F(MapFileTest, KeysAndValuesTrimmedNumbersNeverMatch) {
 }
 
 TEST_F(MapFileTest, BrokenFileKeepsWhatCouldBeRead) {
-    const MapFileResult repeated = ReadMapFile(write("mp3, MPEG Audio\nmp3, again\nflac, FLAC\n"));
+    const common::MapFileResult repeated = common::ReadMapFile(write("mp3, MPEG Audio\nmp3, again\nflac, FLAC\n"));
     EXPECT_FALSE(repeated.complete);
     EXPECT_EQ(repeated.map.find("mp3"), "MPEG Audio");
     EXPECT_EQ(repeated.map.find("flac"), "FLAC");
 
-    const MapFileResult missing = ReadMapFile((path_.parent_path() / "absent.txt").string());
+    const common::MapFileResult missing = common::ReadMapFile((path_.parent_path() / "absent.txt").string());
     EXPECT_FALSE(missing.complete);
     EXPECT_EQ(missing.map.size(), 0u);
 }

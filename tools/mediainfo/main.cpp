@@ -47,8 +47,8 @@ int main(int argc, char** argv) {
     if (files.empty()) return usage();
 
     const std::string folder = sys::programFolder();
-    const core::NameMap audioNames = core::ReadMapFile(folder + "audiomaps.txt").map;
-    const core::NameMap videoNames = core::ReadMapFile(folder + "videomaps.txt").map;
+    const common::NameMap audioNames = common::ReadMapFile(folder + "audiomaps.txt").map;
+    const common::NameMap videoNames = common::ReadMapFile(folder + "videomaps.txt").map;
     StandardErrorMessages messages;
     probe::MediaProbe probe(folder, messages, audioNames, videoNames, {});
 

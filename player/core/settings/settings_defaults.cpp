@@ -15,10 +15,10 @@ constexpr int kStartupWidthPixels = 388;  // the main window's start-up size
 constexpr int kStartupHeightPixels = 515;
 
 std::int32_t StartupWidth(const SettingsDefaults& d) {
-    return RoundToInt32(kStartupWidthPixels * d.twipsPerPixelX);
+    return common::RoundToInt32(kStartupWidthPixels * d.twipsPerPixelX);
 }
 std::int32_t StartupHeight(const SettingsDefaults& d) {
-    return RoundToInt32(kStartupHeightPixels * d.twipsPerPixelY);
+    return common::RoundToInt32(kStartupHeightPixels * d.twipsPerPixelY);
 }
 
 using Value = std::variant<std::string, std::int32_t>;
@@ -34,9 +34,9 @@ Value Derive(DerivedDefault which, const SettingsDefaults& d) {
         case DerivedDefault::StartupHeight:
             return StartupHeight(d);
         case DerivedDefault::CentredLeft:
-            return RoundToInt32(d.screenWidthPixels * d.twipsPerPixelX / 2.0 - StartupWidth(d) / 2.0);
+            return common::RoundToInt32(d.screenWidthPixels * d.twipsPerPixelX / 2.0 - StartupWidth(d) / 2.0);
         case DerivedDefault::CentredTop:
-            return RoundToInt32(d.screenHeightPixels * d.twipsPerPixelY / 2.0 - StartupHeight(d) / 2.0);
+            return common::RoundToInt32(d.screenHeightPixels * d.twipsPerPixelY / 2.0 - StartupHeight(d) / 2.0);
     }
     return std::int32_t{0};
 }

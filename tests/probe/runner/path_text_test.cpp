@@ -1,4 +1,4 @@
-// FolderOfPath and StripTrailingNulls: the rules as tables.
+// common::FolderOfPath and common::StripTrailingNulls: the rules as tables.
 
 #include "player/common/path_text.h"
 
@@ -24,7 +24,7 @@ TEST(PathText, FolderOfPath) {
         {"C:\\tools\\ffmpeg.exe", "C:\\tools\\ffmpeg.exe"},  // "\" is an ordinary character here
         {"//", "/"},
     };
-    for (const auto& c : cases) EXPECT_EQ(FolderOfPath(c.path), c.folder) << c.path;
+    for (const auto& c : cases) EXPECT_EQ(common::FolderOfPath(c.path), c.folder) << c.path;
 }
 
 TEST(PathText, StripTrailingNulls) {
@@ -40,7 +40,7 @@ TEST(PathText, StripTrailingNulls) {
         {"\0\0\0"s, "\0\0\0"s},
         {"C:\\Videos\0\0"s, "C:\\Videos"},
     };
-    for (const auto& c : cases) EXPECT_EQ(StripTrailingNulls(c.text), c.stripped);
+    for (const auto& c : cases) EXPECT_EQ(common::StripTrailingNulls(c.text), c.stripped);
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ protected:
     test::TempFolder folder;
     CannedRunner runner;
     RecordedMessages messages;
-    core::NameMap audioNames, videoNames;
+    common::NameMap audioNames, videoNames;
     ProbeContext ctx{.runner = runner,
                      .messages = messages,
                      .audioNames = audioNames,

@@ -54,8 +54,8 @@ protected:
     test::TempFolder folder;
     PipedToolRunner runner{{}};
     RecordedMessages messages;
-    core::NameMap audioNames = core::ReadMapFile(KORVEL_DATA_DIR "/audiomaps.txt").map;
-    core::NameMap videoNames = core::ReadMapFile(KORVEL_DATA_DIR "/videomaps.txt").map;
+    common::NameMap audioNames = common::ReadMapFile(KORVEL_DATA_DIR "/audiomaps.txt").map;
+    common::NameMap videoNames = common::ReadMapFile(KORVEL_DATA_DIR "/videomaps.txt").map;
     ProbeContext ctx{.runner = runner,
                      .messages = messages,
                      .audioNames = audioNames,

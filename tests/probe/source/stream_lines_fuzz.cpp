@@ -13,14 +13,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace korvel;
-    static const core::NameMap audio = [] {
-        core::NameMap map;
+    static const common::NameMap audio = [] {
+        common::NameMap map;
         map.add("mp3", "MPEG Audio Layer 3");
         map.add("wmav2", "Windows Media Audio v9");
         return map;
     }();
-    static const core::NameMap video = [] {
-        core::NameMap map;
+    static const common::NameMap video = [] {
+        common::NameMap map;
         map.add("h264", "H.264 / AVC");
         return map;
     }();

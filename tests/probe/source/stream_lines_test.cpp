@@ -63,7 +63,7 @@ protected:
     AnalyseResult Read(std::initializer_list<std::string> lines) {
         return ReadAnalyse(Capture(lines), audio, video);
     }
-    core::NameMap audio, video;
+    common::NameMap audio, video;
 };
 
 // The description of one film, as older ffmpeg builds printed it.
@@ -306,12 +306,12 @@ TEST(StreamLineHelpers, UnusableVideoIsRemoved) {
 class TodaysFfmpeg : public ::testing::Test {
 protected:
     TodaysFfmpeg()
-        : audio(core::ReadMapFile(KORVEL_DATA_DIR "/audiomaps.txt").map),
-          video(core::ReadMapFile(KORVEL_DATA_DIR "/videomaps.txt").map) {}
+        : audio(common::ReadMapFile(KORVEL_DATA_DIR "/audiomaps.txt").map),
+          video(common::ReadMapFile(KORVEL_DATA_DIR "/videomaps.txt").map) {}
     AnalyseResult Read(const std::string& fixture) {
         return ReadAnalyse(test::ReadBytes(std::string(KORVEL_SOURCE_FIXTURES "/") + fixture), audio, video);
     }
-    core::NameMap audio, video;
+    common::NameMap audio, video;
 };
 
 TEST_F(TodaysFfmpeg, GeneratedFiles) {
@@ -376,8 +376,8 @@ TEST_F(TodaysFfmpeg, FilesThatAreNoMedia) {
 
 // libVLC plays every codec the maps name, so no display name may look unsupported.
 TEST_F(TodaysFfmpeg, NameMapsNameNoUnsupportedAudio) {
-    EXPECT_TRUE(core::ReadMapFile(KORVEL_DATA_DIR "/audiomaps.txt").complete);
-    EXPECT_TRUE(core::ReadMapFile(KORVEL_DATA_DIR "/videomaps.txt").complete);
+    EXPECT_TRUE(common::ReadMapFile(KORVEL_DATA_DIR "/audiomaps.txt").complete);
+    EXPECT_TRUE(common::ReadMapFile(KORVEL_DATA_DIR "/videomaps.txt").complete);
     for (const char* codec : {"aac",    "mp3",      "mp2",       "ac3",       "eac3",   "dts",   "flac",
                               "vorbis", "opus",     "pcm_s16le", "pcm_s24le", "pcm_u8", "wmav1", "wmav2",
                               "wmapro", "wmavoice", "alac",      "amr_nb",    "amr_wb", "truehd"}) {

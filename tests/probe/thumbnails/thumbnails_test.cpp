@@ -84,7 +84,7 @@ protected:
     QImage audioPicture{8, 8, QImage::Format_RGB32};
     GrabbingRunner runner;
     RecordedMessages messages;
-    core::NameMap names;
+    common::NameMap names;
     ProbeContext ctx{runner, messages, names, names, "/usr/bin/ffmpeg", "/usr/bin/mpgtx"};
 };
 
