@@ -3,7 +3,7 @@
 
 #include "platform/engine/fake_engine.h"
 #include "platform/system/fake_clock.h"
-#include "player/core/file_prober.h"
+#include "player/app/file_prober.h"
 #include "player/core/player.h"
 #include "player/probe/media_probe.h"
 #include "tests/core/fakes.h"
@@ -56,7 +56,7 @@ void AddManyFiles(benchmark::State& state) {
     korvel::probe::RecordedMessages messages;
     korvel::core::NameMaps maps;
     korvel::probe::MediaProbe probe("/nonexistent/", messages, maps.audio, maps.video, {});
-    korvel::core::FileProber prober(probe);
+    korvel::app::FileProber prober(probe);
     const long rssBefore = MaxRssKb();
     double seconds = 0;
     for (auto _ : state) {
@@ -65,7 +65,7 @@ void AddManyFiles(benchmark::State& state) {
         korvel::test::FakeChannel channel;
         korvel::engine::FakeEngine engines;
         korvel::sys::FakeClock clock;
-        korvel::core::Player player({view, list, store, channel, prober, messages, engines, clock, maps},
+        korvel::core::Player player({view, view, list, store, channel, prober, messages, engines, clock, maps},
                                     {home.string() + "/", (home / "Config.cfg").string(), "/d", "/p"});
         const auto start = std::chrono::steady_clock::now();
         player.AddFiles(clips, false);

@@ -8,10 +8,10 @@
 #include "platform/winsys/qt/incoming_watcher.h"
 #include "platform/winsys/qt/qt_timer_driver.h"
 #include "platform/winsys/winsys.h"
-#include "player/core/file_prober.h"
+#include "player/app/file_prober.h"
 #include "player/core/player.h"
 #include "player/core/settings/settings_path.h"
-#include "player/core/winsys_instance_channel.h"
+#include "player/app/winsys_instance_channel.h"
 #include "player/mpris/mpris_host.h"
 #include "player/mpris/mpris_service.h"
 #include "player/probe/media_probe.h"
@@ -22,7 +22,6 @@
 
 #include <QApplication>
 #include <QDBusConnection>
-#include <QTimer>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcStartup, "korvel.startup", QtInfoMsg)
@@ -72,19 +71,18 @@ int main(int argc, char** argv) {
     sys::SettingsStore store(core::kApplicationTitle);
     sys::QtClock clock;
     engine::VlcEngine engines;
-    engines.onFullscreenRequest = [&window](bool on) { window.setVideoFullScreen(on); };
     core::NameMaps maps;
     probe::MediaProbe probe(env.programFolder, messages, maps.audio, maps.video,
                             [&clock] { clock.processPendingEvents(); });
-    core::FileProber prober(probe);
+    app::FileProber prober(probe);
 
     core::Player* player = nullptr;
-    core::WinsysInstanceChannel channel(ws, [&player](const std::string& text) {
+    app::WinsysInstanceChannel channel(ws, [&player](const std::string& text) {
         if (!text.empty()) qCDebug(lcStartup).noquote() << "handed over:" << QString::fromStdString(text);
         if (player) player->CommandTextChanged(text);
     });
 
-    core::Player core({window, list, store, channel, prober, messages, engines, clock, maps}, env);
+    core::Player core({window, window, list, store, channel, prober, messages, engines, clock, maps}, env);
     player = &core;
     window.attach(core);
 
@@ -109,10 +107,7 @@ int main(int argc, char** argv) {
 
     // Media keys, panels and playerctl; without a session bus the player runs on without it.
     WindowHost host(window);
-    mpris::MprisService mpris(core, list, host, QDBusConnection::sessionBus());
-    QTimer mprisRefresh;
-    QObject::connect(&mprisRefresh, &QTimer::timeout, &mpris, &mpris::MprisService::refresh);
-    mprisRefresh.start(250);
+    mpris::MprisService mpris(core, host, QDBusConnection::sessionBus());
     if (mpris.registered()) qCDebug(lcStartup).noquote() << "MPRIS name" << mpris.busName();
     qCDebug(lcStartup) << "running";
     app.exec();

@@ -20,6 +20,8 @@ public:
     virtual void processPendingEvents() = 0;
     // Waits ms milliseconds while pending messages keep being processed.
     virtual void wait(int ms) = 0;
+    // Runs work from the event loop once the current message has been handled.
+    virtual void post(std::function<void()> work) = 0;
 };
 
 }  // namespace korvel::sys

@@ -27,4 +27,13 @@ void FakeClock::advance(std::int64_t ms) {
     now_ = end;
 }
 
+void FakeClock::processPendingEvents() {
+    ++pendingProcessed;
+    while (!posted_.empty()) {
+        auto work = std::move(posted_.front());
+        posted_.pop_front();
+        work();
+    }
+}
+
 }  // namespace korvel::sys

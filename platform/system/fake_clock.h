@@ -3,6 +3,7 @@
 
 #include "platform/system/clock.h"
 
+#include <deque>
 #include <map>
 
 namespace korvel::sys {
@@ -12,7 +13,10 @@ public:
     std::int64_t nowMs() const override { return now_; }
     TimerId startTimer(int periodMs, std::function<void()> onTick) override;
     void stopTimer(TimerId id) override { timers_.erase(id); }
-    void processPendingEvents() override { ++pendingProcessed; }
+    // Runs the posted work, including work posted meanwhile.
+    void processPendingEvents() override;
+    void post(std::function<void()> work) override { posted_.push_back(std::move(work)); }
+    std::size_t postedCount() const { return posted_.size(); }
     // A wait advances the fake time, firing the timers that fall due meanwhile.
     void wait(int ms) override { advance(ms); }
 
@@ -30,6 +34,7 @@ private:
     std::int64_t now_ = 0;
     TimerId nextId_ = 1;
     std::map<TimerId, Timer> timers_;
+    std::deque<std::function<void()>> posted_;
 };
 
 }  // namespace korvel::sys

@@ -1,87 +1,53 @@
 #include "player/core/player.h"
 
+#include "player/core/command_table.h"
 #include "player/core/media_files.h"
 #include "player/core/open_dialog.h"
-#include "player/common/rounding.h"
-#include "player/core/settings/settings_file.h"
-#include "player/common/text.h"
+#include "player/core/position_rules.h"
+#include "player/core/tolerant.h"
 
 #include <algorithm>
-#include <exception>
+#include <cmath>
 
 namespace korvel::core {
 
-namespace {
-// Every step of start-up and shutdown is tolerant: a step that fails is skipped.
-template <typename Step>
-void tolerant(Step&& step) {
-    try {
-        step();
-    } catch (const std::exception&) {
-    }
-}
-
-// The window's start-up size and smallest size, in pixels.
-constexpr int kStartWidthPx = 388;
-constexpr int kStartHeightPx = 515;
-constexpr int kMinimumSizePx = 370;
-}  // namespace
-
 Player::Player(PlayerPorts ports, PlayerEnvironment environment)
     : p_(ports),
-      env_(std::move(environment)),
-      transport_(p_.engines, p_.view, p_.clock),
-      position_(transport_, p_.view, p_.clock, [this] { playlist_.EndOfItem(); }),
-      playlist_(p_.list, p_.view, *this, settings_.PlayMode, settings_.RepeatMode) {}
+      commands_(events_),
+      transport_(p_.engines, p_.view, p_.clock, commands_, events_, [this] { position_.ResetProgress(); }),
+      position_(transport_, p_.clock, commands_, events_, [this] { playlist_.EndOfItem(); }),
+      playlist_(p_.list, commands_, events_, *this),
+      adding_(playlist_, p_.list, p_.prober, p_.messages, events_, *this),
+      startup_({p_.view, p_.list, p_.store, p_.channel, p_.clock, p_.maps, commands_, transport_, position_,
+                playlist_, adding_, *this},
+               std::move(environment)) {}
 
-SettingsDefaults Player::defaults() const {
-    const ScreenMetrics screen = p_.view.screen();
-    return SettingsDefaults{env_.desktopFolder, env_.picturesFolder, screen.twipsPerPixelX,
-                            screen.twipsPerPixelY, screen.widthPx, screen.heightPx};
+Player::~Player() = default;
+
+bool Player::Execute(std::string_view key) {
+    const CommandRow* row = FindCommand(key);
+    if (!row) return false;
+    tolerant("a command", [&] { row->run(*this); });
+    return true;
 }
 
-StartupResult Player::Load(const std::string& argumentsText) {
-    playOnAdd_ = true;
-    startupInProgress_ = true;
+void Player::PressButton(ChromeButton button) {
+    const ButtonRow* row = FindButton(button);
+    if (row && commands_.button(button) != ButtonState::Disabled) Execute(row->onPress);
+}
 
-    tolerant([&] { InitializePlayer(); });
-    tolerant([&] { LoadConfigurations(); });
-    // Without a remembered position the window opens in the middle of the screen.
-    if (settings_.RememberLastPos == 0) tolerant([&] { centreWindow(); });
-    tolerant([&] { transport_.enableMediaControl(MediaState::Stopped); });
-    tolerant([&] { applyPlayMode(); });
-    tolerant([&] { applyRepeatMode(); });
+void Player::ReleaseButton(ChromeButton button) {
+    const ButtonRow* row = FindButton(button);
+    if (row && commands_.button(button) != ButtonState::Disabled) Execute(row->onRelease);
+}
 
-    const CommandLine commandLine = ParseCommandLine(argumentsText);
-    playOnAdd_ = commandLine.playOnAdd;
-    const bool fileUsable = FileExists(commandLine.startupFile) && IsSupportedMediaFile(commandLine.startupFile);
-
-    // The decision and the records are one step across processes, so that of starts at the
-    // same moment exactly one becomes the running player.
-    const bool locked = p_.channel.lock();
-    const InstanceDecision decision = DecideSingleInstance(ReadInstanceRecords(p_.store), settings_.UseNewInstance,
-                                                           commandLine, fileUsable, p_.channel);
-    if (decision == InstanceDecision::End) {
-        if (locked) p_.channel.unlock();
-        return {true, 0};
-    }
-    if (decision == InstanceDecision::ContinueAlone) startupInProgress_ = false;
-    tolerant([&] { WriteInstanceRecords(p_.store, p_.channel); });
-    if (locked) p_.channel.unlock();
-
-    position_.StartTimer();
-    if (fileUsable) {
-        tolerant([&] {
-            LoadThumb(FileNameOfPath(commandLine.startupFile), commandLine.startupFile, settings_.LaunchFiles != 0,
-                      playOnAdd_);
-        });
-    }
-    startupInProgress_ = false;
-    return {false, 0};
+void Player::ClickButton(ChromeButton button) {
+    const ButtonRow* row = FindButton(button);
+    if (row && commands_.button(button) != ButtonState::Disabled) Execute(row->onClick);
 }
 
 std::string Player::ShowOpenDialog(const std::string& title, const std::string& filter) {
-    const std::string result = DialogResultText(p_.view.showOpenDialog(title, filter, lastOpenFolder_));
+    const std::string result = DialogResultText(p_.dialogs.showOpenDialog(title, filter, lastOpenFolder_));
     if (!result.empty()) lastOpenFolder_ = FolderOfDialogResult(result);
     return result;
 }
@@ -95,13 +61,18 @@ void Player::OpenFiles(bool Append) {
 }
 
 void Player::AddFiles(const std::vector<std::string>& paths, bool playFirst) {
-    const std::size_t n = paths.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        // Each probe keeps the window live; the count tells the user how far it has got.
-        if (n > 1) p_.view.setStatusText("Adding " + std::to_string(i + 1) + " of " + std::to_string(n) + "...");
-        tolerant([&] { LoadThumb(FileNameOfPath(paths[i]), paths[i], false, playFirst && i == 0); });
-    }
-    if (n > 1) p_.view.setStatusText("");
+    std::vector<AddRequest> requests;
+    for (const std::string& path : paths)
+        requests.push_back({FileNameOfPath(path), path, false, playFirst && requests.empty()});
+    adding_.Add(std::move(requests));
+}
+
+void Player::AddFile(const std::string& path, bool forcePlay) {
+    adding_.Add({{FileNameOfPath(path), path, false, forcePlay}});
+}
+
+void Player::LoadThumb(const std::string& FileTitle, const std::string& fileName, bool playOption, bool forcePlay) {
+    adding_.Add({{FileTitle, fileName, playOption, forcePlay}});
 }
 
 void Player::VideoPanelDrop(const std::vector<std::string>& paths) {
@@ -112,99 +83,45 @@ void Player::VideoPanelDrop(const std::vector<std::string>& paths) {
     AddFiles(playable, true);
 }
 
-void Player::InitializePlayer() {
-    // A missing or broken name map leaves that map with what could be read; the rest of the
-    // initialisation (window size, engine) must not depend on a side file.
-    p_.maps.audio = common::ReadMapFile(env_.programFolder + "audiomaps.txt").map;
-    p_.maps.video = common::ReadMapFile(env_.programFolder + "videomaps.txt").map;
-    for (const char* key : {"Remove", "RemoveAll", "Next", "Previous"}) p_.view.setMenuEnabled(key, false);
-    position_.SetProgress(0);
-    p_.list.setImageSize(64, 64);
-    p_.list.setItemHeight(80);
-
-    const ScreenMetrics screen = p_.view.screen();
-    setWindowSize(common::RoundToInt32(kStartWidthPx * screen.twipsPerPixelX),
-                  common::RoundToInt32(kStartHeightPx * screen.twipsPerPixelY));
-    p_.view.setMinimumSizeTwips(common::RoundToInt32(kMinimumSizePx * screen.twipsPerPixelX),
-                              common::RoundToInt32(kMinimumSizePx * screen.twipsPerPixelY));
-    titleText_ = "Korvel";
-    p_.view.setCaption(titleText_);
-    transport_.IsPaused = false;
-    transport_.IsStopped = false;
-    transport_.AddVLCPLayer(engineOptions_);
+bool Player::GoTo(EntryId id) {
+    const auto row = playlist_.rowOf(id);
+    if (!row || *row >= p_.list.Count()) return false;
+    p_.list.setSelectedItem(*row);
+    playlist_.SetOrderPosition(*row);
+    PlayItem(*row, false);
+    return true;
 }
 
-void Player::LoadConfigurations() {
-    // A rebuild that cannot write keeps the defaults in memory; the player runs on.
-    settings_ = LoadSettingsFile(env_.configPath, defaults()).settings;
-    engineOptions_ = SaveVLCOptions(settings_);
-    SetLoadedOptions();
+bool Player::Remove(EntryId id) {
+    const auto row = playlist_.rowOf(id);
+    if (!row) return false;
+    // Removal works on the selected row; the user's own selection is put back afterwards.
+    const int selected = p_.list.SelectedItem();
+    p_.list.setSelectedItem(*row);
+    if (p_.list.SelectedItem() != *row) return false;
+    playlist_.RemoveSelected();
+    if (selected >= 0 && selected != *row) p_.list.setSelectedItem(selected > *row ? selected - 1 : selected);
+    return true;
 }
 
-std::optional<sys::FileError> Player::WriteConfigurations() {
-    if (!p_.view.isMaximized() && !startupInProgress_) {
-        const PointTwips position = p_.view.windowPositionTwips();
-        settings_.WindowLeft = common::RoundToInt32(position.left);
-        settings_.WindowTop = common::RoundToInt32(position.top);
-    }
-    return WriteSettingsFile(env_.configPath, settings_);
-}
-
-void Player::SetLoadedOptions() {
-    tolerant([&] {
-        if (settings_.RememberLastSize != 0) setWindowSize(settings_.WindowWidth, settings_.WindowHeight);
-    });
-    tolerant([&] {
-        if (settings_.RememberLastPos != 0) p_.view.setWindowPositionTwips(settings_.WindowLeft, settings_.WindowTop);
-    });
-    tolerant([&] { SetTopmost(settings_.AlwaysOnTop != 0, -1); });
-    if (transport_.IsPlaying) tolerant([&] { updateTitle(); });
-}
-
-void Player::setWindowSize(int width, int height) {
-    p_.view.setWindowSizeTwips(width, height);
-    sizeTwips_ = {width, height};
-}
-
-void Player::centreWindow() {
-    const ScreenMetrics screen = p_.view.screen();
-    p_.view.setWindowPositionTwips(
-        common::RoundToInt32(screen.widthPx * screen.twipsPerPixelX / 2.0 - sizeTwips_.first / 2.0),
-        common::RoundToInt32(screen.heightPx * screen.twipsPerPixelY / 2.0 - sizeTwips_.second / 2.0));
-}
-
-void Player::SetTopmost(bool on, std::int32_t handle) {
-    if (handle == -1) p_.view.setTopmost(on);
-}
-
-void Player::CommandTextChanged(const std::string& text) {
-    if (text.empty()) return;
-    tolerant([&] { p_.view.flashCaption(); });
-    std::string path = text;
-    if (common::endsWith(path, "*Add")) path.erase(path.size() - std::min<std::size_t>(5, path.size()));
-    tolerant([&] { LoadThumb(FileNameOfPath(path), path, settings_.LaunchFiles != 0, false); });
-    tolerant([&] { p_.channel.clearCommandText(); });
-}
-
-int Player::Unload() {
-    // A folder that cannot be written costs this save, never the close.
-    tolerant([&] { (void)WriteConfigurations(); });
-    tolerant([&] { transport_.RemoveVLCPlayer(); });
-    // A normal close is a success for the desktop session.
-    return 0;
-}
-
-void Player::applyPlayMode() {
-    switch (settings_.PlayMode) {
-        case 1: playlist_.PBCont(); break;
-        case 0: playlist_.PBNormal(); break;
-        case 2: playlist_.PBShuffle(); break;
-        default: break;
+void Player::SetRate(double rate) {
+    // The speed commands are there while something plays.
+    if (!transport_.IsPlaying() || !std::isfinite(rate) || rate <= 0) return;
+    const double target = std::clamp(std::exp2(std::round(std::log2(rate))), kSlowestRate, kFastestRate);
+    // Step along the ladder with the speed commands, so the engine, the rate label and the
+    // speed menus agree; a step that does not move ends the walk.
+    while (position_.rate() != target) {
+        const double before = position_.rate();
+        if (before < target) position_.IncreaseSpeed();
+        else position_.DecreaseSpeed();
+        if (position_.rate() == before) break;
     }
 }
 
-void Player::applyRepeatMode() {
-    if (settings_.RepeatMode >= 0 && settings_.RepeatMode <= 2) playlist_.SetRepeatMode(settings_.RepeatMode);
+void Player::ShowPlaylist(bool shown) {
+    if (shown == playlistShown_) return;
+    playlistShown_ = shown;
+    events_.announce(&PlayerListener::playlistShownChanged);
 }
 
 int Player::EngineItemsCount() const {
@@ -212,47 +129,55 @@ int Player::EngineItemsCount() const {
     return engine ? engine->playlistItemsCount() : 0;
 }
 
+const PlaylistEntry* Player::currentEntry() const {
+    const auto row = playlist_.rowOf(currentId_);
+    return row ? playlist_.entryAt(*row) : nullptr;
+}
+
+void Player::setCurrent(const std::string& path, EntryId id) {
+    currentFile_ = path;
+    currentId_ = id;
+    events_.announce(&PlayerListener::currentEntryChanged);
+}
+
+void Player::setCaption(const std::string& text) {
+    if (text == titleText_) return;
+    titleText_ = text;
+    events_.announce(&PlayerListener::captionChanged);
+}
+
 void Player::updateTitle() {
-    switch (settings_.TitleDisplay) {
-        case 0: titleText_ = "Korvel - (" + p_.list.SelectedText() + ")"; break;
-        case 1: {
-            const int selected = p_.list.SelectedItem();
-            const auto& paths = playlist_.lstFullPath;
-            const std::string path = selected >= 0 && selected < static_cast<int>(paths.size()) ? paths[selected] : "";
-            titleText_ = "Korvel - (" + path + ")";
-            break;
-        }
-        case 2: titleText_ = "Korvel"; break;
-        default: return;
+    switch (settings().TitleDisplay) {
+        case 0: setCaption("Korvel - (" + p_.list.SelectedText() + ")"); break;
+        case 1: setCaption("Korvel - (" + playlist_.lstFullPath(p_.list.SelectedItem()) + ")"); break;
+        case 2: setCaption("Korvel"); break;
+        default: break;
     }
-    p_.view.setCaption(titleText_);
 }
 
 void Player::PlayItem(int itemNumber, bool fullScreen) {
-    if (itemNumber < 0 || itemNumber >= p_.list.Count() ||
-        itemNumber >= static_cast<int>(playlist_.lstFullPath.size()))
-        return;
-    currentFile_ = playlist_.lstFullPath[static_cast<std::size_t>(itemNumber)];
+    const PlaylistEntry* entry = playlist_.entryAt(itemNumber);
+    if (!entry || itemNumber >= p_.list.Count()) return;
+    setCurrent(entry->path, entry->id);
     // Snapshots of each file go to a folder of their own; the engine takes its options when it
     // is created, so the option is set first.
-    engineOptions_[2] = "snapshot-path=" + settings_.SnapshotFolder + "/" + FileNameOfPath(currentFile_) + " Images";
-    tolerant([&] {
+    EngineOptions options = startup_.engineOptions();
+    options[2] = "snapshot-path=" + settings().SnapshotFolder + "/" + FileNameOfPath(currentFile_) + " Images";
+    tolerant("creating the engine control", [&] {
         transport_.RemoveVLCPlayer();
-        transport_.AddVLCPLayer(engineOptions_);
+        transport_.AddVLCPLayer(options);
     });
     if (auto* engine = transport_.VLCPlayer()) {
-        tolerant([&] {
-            engine->playlistAdd(currentFile_, "", std::vector<std::string>(engineOptions_.begin(), engineOptions_.end()));
+        tolerant("starting the engine", [&] {
+            engine->playlistAdd(currentFile_, "", std::vector<std::string>(options.begin(), options.end()));
             engine->playlistPlay();
         });
     }
-    tolerant([&] { updateTitle(); });
-    tolerant([&] { transport_.enableMediaControl(MediaState::Playing); });
-    position_.PlayRate = 1.0;
+    tolerant("updating the caption", [&] { updateTitle(); });
+    transport_.enableMediaControl(MediaState::Playing);
+    position_.StartEntry();
     for (int i = 0; i < 6; ++i) p_.clock.processPendingEvents();
-    if (fullScreen) {
-        if (auto* engine = transport_.VLCPlayer()) tolerant([&] { engine->videoToggleFullscreen(); });
-    }
+    if (fullScreen) transport_.setFullScreen(true);
 }
 
 void Player::CMDPlayClick() {
@@ -260,41 +185,53 @@ void Player::CMDPlayClick() {
         OpenFiles(false);
         return;
     }
-    if (transport_.IsPaused) {
-        if (auto* engine = transport_.VLCPlayer()) engine->playlistPlay();
+    if (paused() && transport_.HoldsMedia()) {
+        transport_.VLCPlayer()->playlistPlay();
         transport_.enableMediaControl(MediaState::Playing);
         return;
     }
+    // Playing, stopped, run out or nothing played yet: the selected entry starts afresh with a
+    // new engine control, so an earlier run's end is never seen again.
+    if (p_.list.SelectedItem() < 0) p_.list.setSelectedItem(0);
     const int selected = p_.list.SelectedItem();
-    if (selected >= -1 && selected <= playlist_.lstSequence.last()) playlist_.lstSequence.position = selected;
+    playlist_.SetOrderPosition(selected);
     PlayItem(selected, false);
 }
 
-void Player::LoadThumb(const std::string& FileTitle, const std::string& fileName, bool playOption, bool forcePlay) {
-    const auto& paths = playlist_.lstFullPath;
-    if (std::find(paths.begin(), paths.end(), fileName) != paths.end()) {
-        p_.messages.showMessage("\"" + FileTitle + "\" is already in your playlist", probe::MessageIcon::Information,
-                                "Korvel");
-    } else {
-        const ProbeOutcome outcome = p_.prober.Probe(fileName);
-        if (!outcome.ok) {
-            p_.messages.showMessage("Cannot open file <" + fileName + ">\r\n" + outcome.reason,
-                                    probe::MessageIcon::Exclamation, "Korvel");
-            return;
-        }
-        playlist_.Append(FileTitle, outcome.picture, fileName, outcome.report);
+void Player::CMDPauseClick() {
+    // From stopped, pause goes to playing: with an engine that holds nothing to resume, that
+    // is the play button's work.
+    if (transport_.IsStopped() || !transport_.HoldsMedia()) {
+        if (transport_.IsPaused() && p_.list.Count() > 0) CMDPlayClick();
+        return;
     }
-    const int last = static_cast<int>(paths.size()) - 1;
-    if (forcePlay) {
-        p_.list.setSelectedItem(last);
-        PlayItem(last, playOption);
+    transport_.CMDPauseClick();
+}
+
+void Player::MenuPlayPause() {
+    if (p_.list.Count() > 0) {
+        CMDPauseClick();
+        return;
     }
-    if (p_.list.SelectedItem() < 0 && forcePlay) {
-        p_.list.setSelectedItem(0);
-        if (p_.list.Count() <= 1) PlayItem(0, playOption);
-    }
-    if (settings_.PlayMode == 2) playlist_.BuildShuffledOrder();
-    else playlist_.BuildNormalOrder();
+    OpenFiles(false);
+    commands_.setEnabled("Stop", true);
+}
+
+void Player::MenuStop() {
+    cmdStopClick();
+    commands_.setEnabled("Stop", false);
+}
+
+void Player::MenuAddFiles() {
+    OpenFiles(true);
+    if (p_.list.SelectedItem() < 0) p_.list.setSelectedItem(0);
+    if (playlist_.count() > 0)
+        for (const char* key : {"Remove", "RemoveAll", "Next", "Previous"}) commands_.setEnabled(key, true);
+}
+
+void Player::ShowMediaInfo() {
+    const std::string& report = playlist_.lstMediaInfo(p_.list.SelectedItem());
+    p_.messages.showMessage(report, probe::MessageIcon::Information, "Korvel");
 }
 
 }  // namespace korvel::core

@@ -1,48 +1,35 @@
 #pragma once
-// The main window's core: it composes the rooms (settings, start-up, playlist, transport,
-// position, adding) and keeps the operation names the rest of the player calls.
+// The main window's core: it composes the rooms (start-up, playlist, transport, position,
+// adding, command states) and is the one way in for every front end: commands run through
+// Execute, values are set through the few operations below, state is read through const
+// accessors, and changes are heard through PlayerEvents.
 
 #include "platform/engine/engine.h"
 #include "platform/system/clock.h"
 #include "platform/system/key_value_store.h"
-#include "player/common/name_map.h"
-#include "player/core/command_line.h"
-#include "player/core/engine_options.h"
-#include "player/core/main_view.h"
+#include "player/core/adding.h"
+#include "player/core/command_states.h"
+#include "player/core/events.h"
 #include "player/core/media_prober.h"
 #include "player/core/playlist.h"
 #include "player/core/playlist_control.h"
 #include "player/core/position.h"
-#include "player/core/settings/settings.h"
-#include "player/core/settings/settings_defaults.h"
-#include "player/core/settings/settings_file.h"
 #include "player/core/single_instance.h"
+#include "player/core/startup.h"
 #include "player/core/transport.h"
+#include "player/core/window_view.h"
 #include "player/probe/message_port.h"
 
-#include <cstdint>
-#include <optional>
 #include <string>
-#include <utility>
+#include <string_view>
+#include <vector>
 
 namespace korvel::core {
 
-struct PlayerEnvironment {
-    std::string programFolder;  // ends in "/"
-    std::string configPath;     // where "Config.cfg" is read and written
-    std::string desktopFolder;
-    std::string picturesFolder;
-};
-
-// The codec name maps, read at start-up and used by every probe.
-struct NameMaps {
-    common::NameMap audio;
-    common::NameMap video;
-};
-
 // Everything the core talks to.
 struct PlayerPorts {
-    MainView& view;
+    WindowView& view;
+    DialogView& dialogs;
     PlaylistControl& list;  // FancyList1
     sys::KeyValueStore& store;
     InstanceChannel& channel;
@@ -53,81 +40,124 @@ struct PlayerPorts {
     NameMaps& maps;
 };
 
-struct StartupResult {
-    bool endProcess = false;  // another player took over: this one ends without a window
-    int exitCode = 0;
-};
-
-class Player : public PlaylistHost {
+class Player : public PlaylistHost, public AddingHost, public StartupHost {
 public:
     Player(PlayerPorts ports, PlayerEnvironment environment);
+    ~Player() override;
 
-    // The start-up sequence; the command line is the arguments' text.
-    StartupResult Load(const std::string& argumentsText);
-    // The shutdown sequence (settings saved, engine released); returns the exit status.
-    int Unload();
-    // txtCommand's text changed: a second start handed over its command line.
-    void CommandTextChanged(const std::string& text);
+    // Commands by key: the menu keys, and the chrome buttons' own keys. False for a key no
+    // command has. Each command is one step: an error in it is logged and the player goes on.
+    bool Execute(std::string_view key);
+    const CommandState& State(std::string_view key) const { return commands_.state(key); }
+    // The chrome buttons: a disabled button does nothing.
+    void PressButton(ChromeButton button);
+    void ReleaseButton(ChromeButton button);
+    void ClickButton(ChromeButton button);
+    ButtonState buttonState(ChromeButton button) const { return commands_.button(button); }
 
-    // Shows the open dialog and adds the chosen files; when not appending the first one plays.
+    PlayerEvents& events() { return events_; }
+
+    // Start-up and shutdown.
+    StartupResult Load(const std::string& argumentsText) { return startup_.Load(argumentsText); }
+    int Unload() { return startup_.Unload(); }
+    void CommandTextChanged(const std::string& text) { startup_.CommandTextChanged(text); }
+
+    // Operations with a value, for the front ends that carry one.
     void OpenFiles(bool Append);
-    // The dialog's result text ("" when cancelled); remembers the folder for the next time.
-    std::string ShowOpenDialog(const std::string& title, const std::string& filter);
-
-    void InitializePlayer();
-    void LoadConfigurations();
-    // Saves the settings; the error, if any, is the caller's to handle.
-    [[nodiscard]] std::optional<sys::FileError> WriteConfigurations();
-    void SetLoadedOptions();
-    void SetTopmost(bool on, std::int32_t handle = -1);
-
-    // PlaylistHost: the operations the playlist and the adding path call.
-    void PlayItem(int itemNumber, bool fullScreen) override;
-    bool IsPlaying() const override { return transport_.IsPlaying; }
-    int EngineItemsCount() const override;
-    void cmdStopClick() override { transport_.cmdStopClick(); }
-    void CMDPlayClick() override;
-    void DoAfterFinishPlay() override {}
-    void LoadThumb(const std::string& FileTitle, const std::string& fileName, bool playOption, bool forcePlay);
     void AddFiles(const std::vector<std::string>& paths, bool playFirst) override;
     // Files dropped on the video: the playable ones are added, the first plays at once.
     void VideoPanelDrop(const std::vector<std::string>& paths);
-    void HidePlaylist() override { p_.view.showPlaylist(false); }
+    // Files dropped on the playlist.
+    void PlaylistDrop(const std::vector<std::string>& paths) { playlist_.OLEDragDrop(paths); }
+    // One file from an outside caller; forcePlay plays it once it is in the list.
+    void AddFile(const std::string& path, bool forcePlay);
+    void PlaylistClick() { playlist_.Click(); }
+    void PlaylistDblClick() { playlist_.DblClick(); }
+    // Plays the entry, as a double click on its row would, without hiding the playlist.
+    bool GoTo(EntryId id);
+    bool Remove(EntryId id);
+    void ProgressLeftButton(int x, int barWidth) { position_.ProgressLeftButton(x, barWidth); }
+    void ProgressOtherButton(int x, int barWidth) { position_.ProgressOtherButton(x, barWidth); }
+    bool SeekToTime(double timeMs) { return position_.SeekToTime(timeMs); }
+    void VolumeSliderAt(int x, int innerWidth) { transport_.VolumeSliderAt(x, innerWidth); }
+    void setVolume(int volume) { transport_.setVolume(volume); }
+    void setMuted(bool muted) { transport_.setMuted(muted); }
+    void setFullScreen(bool on) { transport_.setFullScreen(on); }
+    void ToggleFullScreen() { transport_.ToggleFullScreen(); }
+    void SetPlayMode(PlayMode mode) { playlist_.SetPlayMode(mode); }
+    void SetRepeatMode(RepeatMode mode) { playlist_.SetRepeatMode(mode); }
+    // Walks the speed ladder to the step nearest rate; only while something plays.
+    void SetRate(double rate);
+    void ShowPlaylist(bool shown);
 
-    Transport& transport() { return transport_; }
-    Position& position() { return position_; }
-    Playlist& playlist() { return playlist_; }
-    const Settings& settings() const { return settings_; }
-    Settings& settings() { return settings_; }
-    const EngineOptions& engineOptions() const { return engineOptions_; }
+    // The operations the Parts name, as the playlist, adding and the command table call them.
+    void PlayItem(int itemNumber, bool fullScreen) override;
+    bool IsPlaying() const override { return transport_.IsPlaying(); }
+    int EngineItemsCount() const override;
+    void cmdStopClick() override { transport_.cmdStopClick(); }
+    void CMDPlayClick() override;
+    void CMDPauseClick();
+    void cmdFulScreenClick() { transport_.cmdFulScreenClick(); }
+    void DoAfterFinishPlay() override {}
+    void Next() { playlist_.cmdNextClick(); }
+    void Previous() { playlist_.cmdPreviousClick(); }
+    void RemoveSelected() { playlist_.RemoveSelected(); }
+    void RemoveAll() { playlist_.RemoveAll(); }
+    void IncreaseSpeed() { position_.IncreaseSpeed(); }
+    void DecreaseSpeed() { position_.DecreaseSpeed(); }
+    void ResetSpeed() { position_.ResetSpeed(); }
+    void RewindMouseDown() { position_.RewindMouseDown(); }
+    void RewindMouseUp() { position_.RewindMouseUp(); }
+    void cmdffMouseDown() { position_.cmdffMouseDown(); }
+    void cmdffMouseUp() { position_.cmdffMouseUp(); }
+    // The menu bar's own rules around play/pause, stop and adding files.
+    void MenuPlayPause();
+    void MenuStop();
+    void MenuAddFiles();
+    // The selected entry's media information in a message box.
+    void ShowMediaInfo();
+    void HidePlaylist() override { ShowPlaylist(false); }
+    void LoadThumb(const std::string& FileTitle, const std::string& fileName, bool playOption, bool forcePlay);
+
+    // Read access for the front ends.
+    const Transport& transport() const { return transport_; }
+    const Position& position() const { return position_; }
+    const Playlist& playlist() const { return playlist_; }
+    const Settings& settings() const { return startup_.settings(); }
+    const EngineOptions& engineOptions() const { return startup_.engineOptions(); }
+    const PlaylistControl& list() const { return p_.list; }
+    bool paused() const { return transport_.IsPaused() && !transport_.IsStopped() && !transport_.IsPlaying(); }
+    // The entry the engine was last given; none before the first.
+    const PlaylistEntry* currentEntry() const;
     const std::string& CurrentFile() const { return currentFile_; }
     const std::string& LastOpenFolder() const { return lastOpenFolder_; }
     const std::string& TitleText() const { return titleText_; }
-    bool StartupInProgress() const { return startupInProgress_; }
-    bool PlayOnAdd() const { return playOnAdd_; }
+    bool playlistShown() const { return playlistShown_; }
+    const std::string& statusText() const { return adding_.statusText(); }
+    bool StartupInProgress() const { return startup_.StartupInProgress(); }
+    bool PlayOnAdd() const { return startup_.PlayOnAdd(); }
+    Startup& startup() { return startup_; }
 
 private:
-    SettingsDefaults defaults() const;
-    void setWindowSize(int widthTwips, int heightTwips);
-    void centreWindow();
-    void applyPlayMode();
-    void applyRepeatMode();
-    void updateTitle();
+    // StartupHost
+    void setCaption(const std::string& text) override;
+    void updateTitle() override;
+    std::string ShowOpenDialog(const std::string& title, const std::string& filter);
+    void setCurrent(const std::string& path, EntryId id);
 
     PlayerPorts p_;
-    PlayerEnvironment env_;
-
-    Settings settings_;
-    EngineOptions engineOptions_;
+    PlayerEvents events_;
+    CommandStates commands_;
     Transport transport_;
     Position position_;
     Playlist playlist_;
-    std::pair<int, int> sizeTwips_{0, 0};
+    Adding adding_;
+    Startup startup_;
     std::string lastOpenFolder_;
     std::string currentFile_;
+    EntryId currentId_ = 0;
     std::string titleText_ = "Korvel";
-    bool playOnAdd_ = true;
-    bool startupInProgress_ = false;
+    bool playlistShown_ = true;
 };
 
 }  // namespace korvel::core

@@ -4,16 +4,13 @@
 #include "player/core/media_files.h"
 
 #include <charconv>
-#include <memory>
-#include <optional>
 #include <chrono>
+#include <memory>
 #include <random>
 
 namespace korvel::core {
 
 namespace {
-constexpr std::int32_t kNormal = 0, kShuffle = 2;
-constexpr std::int32_t kNoRepeat = 0, kSingleRepeat = 1;
 constexpr const char* kListCommands[] = {"Remove", "RemoveAll", "Next", "Previous"};
 
 // A fresh generator seeded from the clock at each shuffle.
@@ -36,85 +33,105 @@ std::optional<int> entryIndex(const PlayOrder& order, int position) {
     if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
 }
+
+const std::string kNone;
 }  // namespace
 
-Playlist::Playlist(PlaylistControl& control, MainView& view, PlaylistHost& host, std::int32_t& playMode,
-                   std::int32_t& repeatMode, std::function<double()> random)
-    : control_(control),
-      view_(view),
-      host_(host),
-      playMode_(playMode),
-      repeatMode_(repeatMode),
-      random_(std::move(random)) {}
+Playlist::Playlist(PlaylistControl& control, CommandStates& commands, PlayerEvents& events, PlaylistHost& host,
+                   std::function<double()> random)
+    : control_(control), commands_(commands), events_(events), host_(host), random_(std::move(random)) {}
+
+const PlaylistEntry* Playlist::entryAt(int row) const {
+    return row >= 0 && row < count() ? &entries_[static_cast<std::size_t>(row)] : nullptr;
+}
+
+std::optional<int> Playlist::rowOf(EntryId id) const {
+    for (int row = 0; row < count(); ++row)
+        if (entries_[static_cast<std::size_t>(row)].id == id) return row;
+    return std::nullopt;
+}
+
+bool Playlist::containsPath(const std::string& path) const {
+    for (const PlaylistEntry& entry : entries_)
+        if (entry.path == path) return true;
+    return false;
+}
+
+const std::string& Playlist::lstFullPath(int row) const {
+    const PlaylistEntry* entry = entryAt(row);
+    return entry ? entry->path : kNone;
+}
+
+const std::string& Playlist::lstMediaInfo(int row) const {
+    const PlaylistEntry* entry = entryAt(row);
+    return entry ? entry->report : kNone;
+}
 
 void Playlist::BuildNormalOrder() {
     const int n = control_.Count();
-    lstSequence.entries.clear();
-    for (int i = 0; i < n; ++i) lstSequence.entries.push_back(std::to_string(i));
-    lstSequence.position = positionFor(control_.SelectedItem(), lstSequence);
+    lstSequence_.entries.clear();
+    for (int i = 0; i < n; ++i) lstSequence_.entries.push_back(std::to_string(i));
+    lstSequence_.position = positionFor(control_.SelectedItem(), lstSequence_);
 }
 
 void Playlist::BuildShuffledOrder() {
     const int n = control_.Count();
-    lstSequence.entries.assign(static_cast<std::size_t>(n), "-1");
+    lstSequence_.entries.assign(static_cast<std::size_t>(n), "-1");
     auto random = random_ ? random_ : clockSeededRandom();
     auto draw = [&] { return common::RoundToInt32(random() * (n - 1)); };
     for (int i = 0; i < n; ++i) {
         int b = draw();
-        while (lstSequence.entries[static_cast<std::size_t>(b)] != "-1") b = draw();
-        lstSequence.entries[static_cast<std::size_t>(b)] = std::to_string(i);
+        while (lstSequence_.entries[static_cast<std::size_t>(b)] != "-1") b = draw();
+        lstSequence_.entries[static_cast<std::size_t>(b)] = std::to_string(i);
     }
     // The current position is the selected row's number, not where that entry landed.
-    lstSequence.position = positionFor(control_.SelectedItem(), lstSequence);
+    lstSequence_.position = positionFor(control_.SelectedItem(), lstSequence_);
 }
 
-void Playlist::checkPlayMode(const char* key) {
-    for (const char* mode : {"PMNormal", "PMContinuous", "PMShuffle"})
-        view_.setMenuChecked(mode, std::string(mode) == key);
+void Playlist::BuildOrder() {
+    if (playMode_ == PlayMode::Shuffle) BuildShuffledOrder();
+    else BuildNormalOrder();
 }
 
-void Playlist::PBNormal() {
-    playMode_ = 0;
-    checkPlayMode("PMNormal");
-    BuildNormalOrder();
+void Playlist::SetPlayMode(PlayMode mode) {
+    playMode_ = mode;
+    static constexpr const char* kKeys[] = {"PMNormal", "PMContinuous", "PMShuffle"};
+    commands_.checkOneOf({kKeys[0], kKeys[1], kKeys[2]}, kKeys[static_cast<int>(mode)]);
+    BuildOrder();
+    events_.announce(&PlayerListener::modesChanged);
 }
 
-void Playlist::PBCont() {
-    playMode_ = 1;
-    checkPlayMode("PMContinuous");
-    BuildNormalOrder();
-}
+void Playlist::PBNormal() { SetPlayMode(PlayMode::Normal); }
+void Playlist::PBCont() { SetPlayMode(PlayMode::Continuous); }
+void Playlist::PBShuffle() { SetPlayMode(PlayMode::Shuffle); }
 
-void Playlist::PBShuffle() {
-    playMode_ = kShuffle;
-    checkPlayMode("PMShuffle");
-    BuildShuffledOrder();
-}
-
-void Playlist::SetRepeatMode(std::int32_t mode) {
+void Playlist::SetRepeatMode(RepeatMode mode) {
     repeatMode_ = mode;
-    const char* keys[] = {"RMNoRepeat", "RMSingleRepeat", "RMRepeatAll"};
-    for (std::int32_t i = 0; i < 3; ++i) view_.setMenuChecked(keys[i], i == mode);
+    static constexpr const char* kKeys[] = {"RMNoRepeat", "RMSingleRepeat", "RMRepeatAll"};
+    commands_.checkOneOf({kKeys[0], kKeys[1], kKeys[2]}, kKeys[static_cast<int>(mode)]);
+    events_.announce(&PlayerListener::modesChanged);
 }
+
+void Playlist::SetOrderPosition(int row) { lstSequence_.position = positionFor(row, lstSequence_); }
 
 void Playlist::stepTo(int position) {
-    lstSequence.position = position;
+    lstSequence_.position = position;
     control_.setSelectedItem(position);
     host_.PlayItem(position, false);
 }
 
 void Playlist::cmdNextClick() {
-    if (!host_.IsPlaying() || lstSequence.entries.empty()) return;
-    stepTo(lstSequence.position >= lstSequence.last() ? 0 : lstSequence.position + 1);
+    if (!host_.IsPlaying() || lstSequence_.entries.empty()) return;
+    stepTo(lstSequence_.position >= lstSequence_.last() ? 0 : lstSequence_.position + 1);
 }
 
 void Playlist::cmdPreviousClick() {
-    if (!host_.IsPlaying() || lstSequence.entries.empty()) return;
-    stepTo(lstSequence.position <= 0 ? lstSequence.last() : lstSequence.position - 1);
+    if (!host_.IsPlaying() || lstSequence_.entries.empty()) return;
+    stepTo(lstSequence_.position <= 0 ? lstSequence_.last() : lstSequence_.position - 1);
 }
 
 void Playlist::Click() {
-    if (playMode_ != kShuffle) lstSequence.position = positionFor(control_.SelectedItem(), lstSequence);
+    if (playMode_ != PlayMode::Shuffle) SetOrderPosition(control_.SelectedItem());
 }
 
 void Playlist::DblClick() {
@@ -122,7 +139,7 @@ void Playlist::DblClick() {
     if (selected < 0) return;
     host_.PlayItem(selected, false);
     host_.HidePlaylist();
-    lstSequence.position = positionFor(selected, lstSequence);
+    SetOrderPosition(selected);
 }
 
 void Playlist::OLEDragDrop(const std::vector<std::string>& paths) {
@@ -135,66 +152,68 @@ void Playlist::OLEDragDrop(const std::vector<std::string>& paths) {
 
 void Playlist::EndOfItem() {
     if (host_.EngineItemsCount() <= 0) return;
-    if (repeatMode_ == kSingleRepeat) {
+    if (repeatMode_ == RepeatMode::Single) {
         host_.cmdStopClick();
         host_.CMDPlayClick();
         return;
     }
-    if (playMode_ == kNormal) {
+    if (playMode_ == PlayMode::Normal) {
         host_.cmdStopClick();
         host_.DoAfterFinishPlay();
         return;
     }
-    if (lstSequence.position >= lstSequence.last()) {
-        if (repeatMode_ == kNoRepeat) {
+    if (lstSequence_.position >= lstSequence_.last()) {
+        if (repeatMode_ == RepeatMode::None) {
             host_.cmdStopClick();
             host_.DoAfterFinishPlay();
             return;
         }
-        lstSequence.position = 0;
+        lstSequence_.position = 0;
     } else {
-        ++lstSequence.position;
+        ++lstSequence_.position;
     }
     // An order entry that no longer names a row leaves the selection where it was.
-    if (auto k = entryIndex(lstSequence, lstSequence.position)) control_.setSelectedItem(*k);
+    if (auto k = entryIndex(lstSequence_, lstSequence_.position)) control_.setSelectedItem(*k);
     host_.PlayItem(control_.SelectedItem(), false);
+}
+
+void Playlist::removeRow(int row) {
+    const EntryId id = entries_[static_cast<std::size_t>(row)].id;
+    entries_.erase(entries_.begin() + row);
+    events_.announce(&PlayerListener::entryRemoved, id, row);
 }
 
 void Playlist::RemoveSelected() {
     const int s = control_.SelectedItem();
-    const auto at = [](auto& list, int index) { return list.begin() + index; };
-    if (s >= 0 && s < static_cast<int>(lstFullPath.size())) lstFullPath.erase(at(lstFullPath, s));
-    if (s >= 0 && s <= lstSequence.last()) {
-        lstSequence.entries.erase(at(lstSequence.entries, s));
+    if (s < 0 || s >= count()) return;
+    if (s <= lstSequence_.last()) {
+        lstSequence_.entries.erase(lstSequence_.entries.begin() + s);
         // The current place stays on the entry that followed the removed one.
-        if (s <= lstSequence.position) --lstSequence.position;
+        if (s <= lstSequence_.position) --lstSequence_.position;
     }
     control_.RemoveItem(s);
-    const int info = control_.SelectedItem();
-    if (info >= 0 && info < static_cast<int>(lstMediaInfo.size())) lstMediaInfo.erase(at(lstMediaInfo, info));
-    if (lstFullPath.empty()) {
-        for (const char* key : kListCommands) view_.setMenuEnabled(key, false);
-    }
+    removeRow(s);
+    if (entries_.empty()) enableListCommands(false);
 }
 
 void Playlist::RemoveAll() {
     control_.Clear();
-    lstFullPath.clear();
-    lstSequence = {};
-    lstMediaInfo.clear();
-    for (const char* key : kListCommands) view_.setMenuEnabled(key, false);
+    entries_.clear();
+    lstSequence_ = {};
+    enableListCommands(false);
+    events_.announce(&PlayerListener::entriesCleared);
 }
 
 void Playlist::Append(const std::string& title, const QImage& picture, const std::string& path,
                       const std::string& report) {
     control_.AddItem(title, picture);
-    lstFullPath.push_back(path);
-    lstMediaInfo.push_back(report);
-    enableListCommands();
+    entries_.push_back({nextId_++, path, title, report, picture});
+    enableListCommands(true);
+    events_.announce(&PlayerListener::entryAdded, count() - 1);
 }
 
-void Playlist::enableListCommands() {
-    for (const char* key : kListCommands) view_.setMenuEnabled(key, true);
+void Playlist::enableListCommands(bool enabled) {
+    for (const char* key : kListCommands) commands_.setEnabled(key, enabled);
 }
 
 }  // namespace korvel::core

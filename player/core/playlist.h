@@ -1,11 +1,17 @@
 #pragma once
-// The playlist behind the list the user sees: the paths and reports in step with its rows, the
-// play order, the play and repeat modes, next and previous, and what follows an entry's end.
+// The playlist: one list of entries (path, title, report, picture, stable id) with the list
+// control as its view, the play order, the play and repeat modes, next and previous, and what
+// follows an entry's end.
 
-#include "player/core/main_view.h"
+#include "player/core/command_states.h"
+#include "player/core/events.h"
+#include "player/core/modes.h"
 #include "player/core/playlist_control.h"
 
+#include <QImage>
+
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +32,14 @@ public:
     virtual void HidePlaylist() = 0;
 };
 
+struct PlaylistEntry {
+    EntryId id = 0;
+    std::string path;
+    std::string title;
+    std::string report;  // the media information text
+    QImage picture;
+};
+
 // The play order: entry p holds the text of an entry index; position is the current place.
 struct PlayOrder {
     std::vector<std::string> entries;
@@ -35,16 +49,19 @@ struct PlayOrder {
 
 class Playlist {
 public:
-    // playMode and repeatMode live in the settings record; random gives numbers in [0, 1).
-    Playlist(PlaylistControl& control, MainView& view, PlaylistHost& host, std::int32_t& playMode,
-             std::int32_t& repeatMode, std::function<double()> random = {});
+    // random gives numbers in [0, 1); the default is seeded from the clock at each shuffle.
+    Playlist(PlaylistControl& control, CommandStates& commands, PlayerEvents& events, PlaylistHost& host,
+             std::function<double()> random = {});
 
     void BuildNormalOrder();
     void BuildShuffledOrder();
+    // Rebuilds the order the play mode asks for.
+    void BuildOrder();
     void PBNormal();
     void PBCont();
     void PBShuffle();
-    void SetRepeatMode(std::int32_t mode);
+    void SetPlayMode(PlayMode mode);
+    void SetRepeatMode(RepeatMode mode);
 
     void cmdNextClick();
     void cmdPreviousClick();
@@ -55,24 +72,38 @@ public:
     void EndOfItem();
     void RemoveSelected();
     void RemoveAll();
-    // After a file got past its probe: its row, path and report join the lists in step.
+    // After a file got past its probe: a new entry, shown as a new row.
     void Append(const std::string& title, const QImage& picture, const std::string& path, const std::string& report);
+    // The current place in the play order becomes row (none when row names no place).
+    void SetOrderPosition(int row);
 
-    std::vector<std::string> lstFullPath;
-    std::vector<std::string> lstMediaInfo;
-    PlayOrder lstSequence;
+    PlayMode playMode() const { return playMode_; }
+    RepeatMode repeatMode() const { return repeatMode_; }
+    int count() const { return static_cast<int>(entries_.size()); }
+    const std::vector<PlaylistEntry>& entries() const { return entries_; }
+    const PlaylistEntry* entryAt(int row) const;
+    std::optional<int> rowOf(EntryId id) const;
+    bool containsPath(const std::string& path) const;
+    const PlayOrder& lstSequence() const { return lstSequence_; }
+    // The path and media information of a row; "" for no row.
+    const std::string& lstFullPath(int row) const;
+    const std::string& lstMediaInfo(int row) const;
 
 private:
     void stepTo(int position);
-    void checkPlayMode(const char* key);
-    void enableListCommands();
+    void enableListCommands(bool enabled);
+    void removeRow(int row);
 
     PlaylistControl& control_;
-    MainView& view_;
+    CommandStates& commands_;
+    PlayerEvents& events_;
     PlaylistHost& host_;
-    std::int32_t& playMode_;
-    std::int32_t& repeatMode_;
     std::function<double()> random_;
+    std::vector<PlaylistEntry> entries_;
+    PlayOrder lstSequence_;
+    PlayMode playMode_ = PlayMode::Normal;
+    RepeatMode repeatMode_ = RepeatMode::None;
+    EntryId nextId_ = 1;
 };
 
 }  // namespace korvel::core

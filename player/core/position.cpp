@@ -2,15 +2,25 @@
 
 #include "player/core/position_rules.h"
 
+#include <cmath>
+
 namespace korvel::core {
 
 namespace {
 constexpr int kPositionTimerMs = 500;
 constexpr int kRewindTimerMs = 10;
+
+double finiteOrZero(double value) { return std::isfinite(value) && value > 0 ? value : 0.0; }
 }  // namespace
 
-Position::Position(Transport& transport, MainView& view, sys::Clock& clock, std::function<void()> onEnded)
-    : transport_(transport), view_(view), clock_(clock), onEnded_(std::move(onEnded)) {}
+Position::Position(Transport& transport, sys::Clock& clock, CommandStates& commands, PlayerEvents& events,
+                   std::function<void()> onEnded)
+    : transport_(transport),
+      clock_(clock),
+      commands_(commands),
+      events_(events),
+      onEnded_(std::move(onEnded)),
+      timeLabel_(TimeLabel(0, 0)) {}
 
 Position::~Position() {
     if (tmrMovie_) clock_.stopTimer(tmrMovie_);
@@ -21,58 +31,104 @@ void Position::StartTimer() {
     if (!tmrMovie_) tmrMovie_ = clock_.startTimer(kPositionTimerMs, [this] { Tick(); });
 }
 
+double Position::timeMs() const {
+    const auto* engine = transport_.VLCPlayer();
+    return engine ? finiteOrZero(engine->inputTime()) : 0.0;
+}
+
+double Position::lengthMs() const {
+    const auto* engine = transport_.VLCPlayer();
+    return engine ? finiteOrZero(engine->inputLength()) : 0.0;
+}
+
 void Position::Tick() {
     engine::EngineControl* engine = transport_.VLCPlayer();
     if (!engine) return;
-    if (transport_.IsPlaying) {
+    if (transport_.IsPlaying()) {
         const engine::EngineState state = engine->inputState();
-        if (state < engine::EngineState::Playing) view_.setRateLabel("Loading...", true);
-        else view_.setRateLabel("", false);
+        if (state < engine::EngineState::Playing) setRateLabel("Loading...", true);
+        else setRateLabel("", false);
         const double position = engine->inputPosition();
         if (position > 0) SetProgress(ProgressPercent(position));
         const double time = engine->inputTime();
         const double length = engine->inputLength();
-        view_.setTimeLabel(TimeLabel(time, length));
+        setTimeLabel(TimeLabel(time, length));
         // The engine may stop reporting time a little before the length; its own ended or
         // error state ends the entry too, so the playlist never stalls.
         if (ReachedEnd(time, length) || state == engine::EngineState::Ended || state == engine::EngineState::Error)
-            transport_.IsPlaying = false;
+            transport_.EntryEnded();
     }
-    if (!transport_.IsPlaying && !transport_.IsPaused && !transport_.IsStopped && onEnded_) onEnded_();
+    if (!transport_.IsPlaying() && !transport_.IsPaused() && !transport_.IsStopped() && onEnded_) onEnded_();
 }
 
 void Position::SetProgress(int percent) {
-    progressWidth_ = static_cast<int>(percent / 100.0 * view_.progressBarWidth());
-    view_.setProgressWidth(progressWidth_);
+    const double progress = percent / 100.0;
+    if (progress == progress_) return;
+    progress_ = progress;
+    events_.announce(&PlayerListener::progressChanged);
 }
 
-void Position::ProgressLeftButton(int x) {
-    if (!transport_.IsPlaying) return;
-    const auto fraction = SeekFraction(x, view_.progressBarWidth());
+void Position::setTimeLabel(const std::string& text) {
+    if (text == timeLabel_) return;
+    timeLabel_ = text;
+    events_.announce(&PlayerListener::progressChanged);
+}
+
+void Position::ResetProgress() {
+    SetProgress(0);
+    setTimeLabel(TimeLabel(0, 0));
+}
+
+void Position::ProgressLeftButton(int x, int barWidth) {
+    if (!transport_.IsPlaying()) return;
+    const auto fraction = SeekFraction(x, barWidth);
     if (!fraction) return;
-    progressWidth_ = x;
-    view_.setProgressWidth(x);
+    progress_ = static_cast<double>(x) / barWidth;
+    events_.announce(&PlayerListener::progressChanged);
     if (auto* engine = transport_.VLCPlayer()) engine->setInputPosition(*fraction);
+    events_.announce(&PlayerListener::positionJumped, *fraction * lengthMs());
 }
 
-void Position::ProgressOtherButton(int x) {
-    if (!transport_.IsPlaying) return;
-    const int width = view_.progressBarWidth();
-    if (!SeekFraction(x, width)) return;
-    // Seeks again to where the bar already stands.
-    if (auto* engine = transport_.VLCPlayer()) engine->setInputPosition(static_cast<double>(progressWidth_) / width);
+void Position::ProgressOtherButton(int x, int barWidth) {
+    if (!transport_.IsPlaying()) return;
+    if (!SeekFraction(x, barWidth)) return;
+    // Seeks again to where the bar already stands, to the pixel.
+    const double fraction = std::floor(progress_ * barWidth) / barWidth;
+    if (auto* engine = transport_.VLCPlayer()) engine->setInputPosition(fraction);
+    events_.announce(&PlayerListener::positionJumped, fraction * lengthMs());
+}
+
+bool Position::SeekToTime(double timeMs) {
+    const double length = lengthMs();
+    auto* engine = transport_.VLCPlayer();
+    if (!transport_.IsPlaying() || !engine || length <= 0 || !(timeMs >= 0) || timeMs > length) return false;
+    engine->setInputPosition(timeMs / length);
+    events_.announce(&PlayerListener::positionJumped, timeMs);
+    return true;
+}
+
+void Position::setRate(double rate) {
+    if (rate == rate_) return;
+    rate_ = rate;
+    events_.announce(&PlayerListener::rateChanged);
 }
 
 void Position::cmdffMouseDown() {
-    if (auto* engine = transport_.VLCPlayer(); engine && transport_.IsPlaying) engine->setInputRate(kFastForwardRate);
+    auto* engine = transport_.VLCPlayer();
+    if (!engine || !transport_.IsPlaying()) return;
+    engine->setInputRate(kFastForwardRate);
+    setRate(kFastForwardRate);
 }
 
 void Position::cmdffMouseUp() {
-    if (auto* engine = transport_.VLCPlayer(); engine && transport_.IsPlaying) engine->setInputRate(1.0);
+    auto* engine = transport_.VLCPlayer();
+    if (!engine || !transport_.IsPlaying()) return;
+    engine->setInputRate(1.0);
+    setRate(1.0);
 }
 
 void Position::RewindMouseDown() {
-    if (!transport_.IsPlaying) return;
+    if (!transport_.IsPlaying()) return;
     RewindDirection = -1;
     if (!tmrRewind_) tmrRewind_ = clock_.startTimer(kRewindTimerMs, [this] { RewindTick(); });
 }
@@ -87,37 +143,44 @@ void Position::RewindTick() {
         engine->setInputPosition(engine->inputPosition() + RewindDirection * kRewindStep);
 }
 
+void Position::setRateLabel(const std::string& text, bool visible) {
+    if (text == rateLabel_ && visible == rateLabelVisible_) return;
+    rateLabel_ = text;
+    rateLabelVisible_ = visible;
+    events_.announce(&PlayerListener::rateLabelChanged);
+}
+
 void Position::applyRate() {
-    if (auto* engine = transport_.VLCPlayer()) engine->setInputRate(PlayRate);
-    view_.setRateLabel(RateCaption(PlayRate), true);
+    if (auto* engine = transport_.VLCPlayer()) engine->setInputRate(rate_);
+    setRateLabel(RateCaption(rate_), true);
 }
 
 void Position::IncreaseSpeed() {
-    const auto faster = FasterRate(PlayRate);
-    if (!faster) return;
-    PlayRate = *faster;
-    if (!transport_.IsPlaying) return;
+    const auto faster = FasterRate(rate_);
+    if (!faster || !transport_.IsPlaying()) return;
+    setRate(*faster);
     applyRate();
-    view_.setMenuEnabled("DecreaseSpeed", true);
-    if (PlayRate >= 16) view_.setMenuEnabled("IncreaseSpeed", false);
+    commands_.setEnabled("DecreaseSpeed", true);
+    if (rate_ >= kFastestRate) commands_.setEnabled("IncreaseSpeed", false);
 }
 
 void Position::DecreaseSpeed() {
-    const auto slower = SlowerRate(PlayRate);
-    if (!slower) return;
-    PlayRate = *slower;
-    if (!transport_.IsPlaying) return;
+    const auto slower = SlowerRate(rate_);
+    if (!slower || !transport_.IsPlaying()) return;
+    setRate(*slower);
     applyRate();
-    view_.setMenuEnabled("IncreaseSpeed", true);
-    if (PlayRate <= 0.125) view_.setMenuEnabled("DecreaseSpeed", false);
+    commands_.setEnabled("IncreaseSpeed", true);
+    if (rate_ <= kSlowestRate) commands_.setEnabled("DecreaseSpeed", false);
 }
 
 void Position::ResetSpeed() {
-    if (!transport_.IsPlaying) return;
-    PlayRate = 1.0;
+    if (!transport_.IsPlaying()) return;
+    setRate(1.0);
     applyRate();
-    view_.setMenuEnabled("IncreaseSpeed", true);
-    view_.setMenuEnabled("DecreaseSpeed", true);
+    commands_.setEnabled("IncreaseSpeed", true);
+    commands_.setEnabled("DecreaseSpeed", true);
 }
+
+void Position::StartEntry() { setRate(1.0); }
 
 }  // namespace korvel::core

@@ -43,12 +43,12 @@ double ladderValue(double rate) {
 }  // namespace
 
 std::optional<double> FasterRate(double rate) {
-    if (rate >= 16) return std::nullopt;
+    if (rate >= kFastestRate) return std::nullopt;
     return ladderValue(rate * 2);
 }
 
 std::optional<double> SlowerRate(double rate) {
-    if (rate <= 0.125) return std::nullopt;
+    if (rate <= kSlowestRate) return std::nullopt;
     return ladderValue(rate / 2);
 }
 

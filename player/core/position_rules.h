@@ -29,6 +29,8 @@ std::optional<double> SlowerRate(double rate);
 // "Playing rate:2x", "Playing rate:0.5x"
 std::string RateCaption(double rate);
 
+inline constexpr double kSlowestRate = 0.125;
+inline constexpr double kFastestRate = 16.0;
 inline constexpr double kFastForwardRate = 10.0;
 inline constexpr double kRewindStep = 0.001;  // of the length, per 10 ms tick
 

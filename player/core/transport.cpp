@@ -1,19 +1,18 @@
 #include "player/core/transport.h"
 
-#include "player/core/position_rules.h"
-
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 namespace korvel::core {
 
 namespace {
-constexpr int kNormal = 0;
-constexpr int kDisabled = 3;
-// The drawn buttons by hit index.
-constexpr int kPlayButton = 8, kPauseButton = 9, kStopButton = 10;
-constexpr int kFirstPlayingButton = 11, kLastPlayingButton = 16;  // previous .. full screen
 constexpr int kStopSettleMs = 500;
+constexpr ChromeButton kPlayingButtons[] = {ChromeButton::Previous, ChromeButton::Rewind, ChromeButton::Next,
+                                            ChromeButton::FastForward, ChromeButton::MediaInfo,
+                                            ChromeButton::FullScreen};
+
+ButtonState normalIf(bool on) { return on ? ButtonState::Normal : ButtonState::Disabled; }
 }  // namespace
 
 std::optional<int> VolumeAt(int x, int innerWidth) {
@@ -23,8 +22,19 @@ std::optional<int> VolumeAt(int x, int innerWidth) {
     return v;
 }
 
-Transport::Transport(engine::EngineFactory& engines, MainView& view, sys::Clock& clock)
-    : engines_(engines), view_(view), clock_(clock) {}
+int KnobLeftFor(int volume, int innerWidth) {
+    if (innerWidth - 10 <= 0) return 0;
+    return static_cast<int>(std::ceil(std::clamp(volume, 0, 100) * (innerWidth - 10) / 100.0));
+}
+
+Transport::Transport(engine::EngineFactory& engines, WindowView& view, sys::Clock& clock, CommandStates& commands,
+                     PlayerEvents& events, std::function<void()> resetProgress)
+    : engines_(engines),
+      view_(view),
+      clock_(clock),
+      commands_(commands),
+      events_(events),
+      resetProgress_(std::move(resetProgress)) {}
 
 Transport::~Transport() = default;
 
@@ -37,64 +47,88 @@ void Transport::AddVLCPLayer(const EngineOptions& options) {
     if (!player_) return;  // no engine: the window works, nothing plays
     player_->setVisible(true);
     player_->setAutoPlay(true);
+    // A new control starts at the engine's defaults; the user's volume and mute carry over.
+    player_->setAudioVolume(volume_);
+    if (isMuted_) player_->audioToggleMute();
 }
 
 void Transport::RemoveVLCPlayer() { player_.reset(); }
 
+bool Transport::HoldsMedia() const { return player_ && player_->playlistItemsCount() > 0; }
+
+void Transport::setFlags(bool playing, bool paused, bool stopped) {
+    const bool changed = playing != isPlaying_ || paused != isPaused_ || stopped != isStopped_;
+    isPlaying_ = playing;
+    isPaused_ = paused;
+    isStopped_ = stopped;
+    if (changed) events_.announce(&PlayerListener::playbackStateChanged);
+}
+
 void Transport::enableMediaControl(MediaState state) {
-    IsPlaying = state == MediaState::Playing;
-    IsStopped = state == MediaState::Stopped;
-    IsPaused = state != MediaState::Playing;
+    setFlags(state == MediaState::Playing, state != MediaState::Playing, state == MediaState::Stopped);
 
     const bool active = state == MediaState::Playing || state == MediaState::Paused;
     for (const char* key : {"Stop", "FullScreen", "IncreaseSpeed", "DecreaseSpeed", "ResetSpeed"})
-        view_.setMenuEnabled(key, active);
+        commands_.setEnabled(key, active);
 
     const bool playing = state == MediaState::Playing;
-    for (int button = kFirstPlayingButton; button <= kLastPlayingButton; ++button)
-        view_.setButtonState(button, playing ? kNormal : kDisabled);
-    view_.setButtonState(kPlayButton, state == MediaState::Stopped || state == MediaState::Paused ? kNormal : kDisabled);
-    view_.setButtonState(kPauseButton, playing ? kNormal : kDisabled);
-    view_.setButtonState(kStopButton, active ? kNormal : kDisabled);
-    view_.repaintChrome();
+    for (ChromeButton button : kPlayingButtons) commands_.setButton(button, normalIf(playing));
+    commands_.setButton(ChromeButton::Play, normalIf(!playing));
+    commands_.setButton(ChromeButton::Pause, normalIf(playing));
+    commands_.setButton(ChromeButton::Stop, normalIf(active));
 }
 
 void Transport::CMDPauseClick() {
-    if (!IsPlaying && !IsPaused) return;
-    IsPaused = !IsPaused;
+    if (!isPlaying_ && !isPaused_) return;
+    const bool pause = !isPaused_;
     if (player_) player_->playlistTogglePause();
-    enableMediaControl(IsPaused ? MediaState::Paused : MediaState::Playing);
+    enableMediaControl(pause ? MediaState::Paused : MediaState::Playing);
 }
 
 void Transport::cmdStopClick() {
-    if (!player_ || player_->playlistItemsCount() <= 0) return;
+    if (!HoldsMedia()) return;
     player_->playlistStop();
-    IsStopped = true;
-    view_.setProgressWidth(0);
-    view_.setTimeLabel(TimeLabel(0, 0));
+    setFlags(isPlaying_, isPaused_, true);
+    if (resetProgress_) resetProgress_();
     clock_.wait(kStopSettleMs);  // messages keep flowing meanwhile
     enableMediaControl(MediaState::Stopped);
 }
 
-void Transport::cmdMuteClick() {
+void Transport::EntryEnded() { setFlags(false, isPaused_, isStopped_); }
+
+void Transport::cmdMuteClick() { setMuted(!isMuted_); }
+
+void Transport::setMuted(bool muted) {
+    if (muted == isMuted_) return;
     if (player_) player_->audioToggleMute();
-    IsMuted = !IsMuted;
-    view_.repaintChrome();
+    isMuted_ = muted;
+    events_.announce(&PlayerListener::volumeChanged);
+}
+
+void Transport::setVolume(int volume) {
+    volume = std::clamp(volume, 0, 100);
+    if (player_) player_->setAudioVolume(volume);
+    if (volume == volume_) return;
+    volume_ = volume;
+    events_.announce(&PlayerListener::volumeChanged);
+}
+
+void Transport::VolumeSliderAt(int x, int innerWidth) {
+    if (const auto volume = VolumeAt(x, innerWidth)) setVolume(*volume);
 }
 
 void Transport::cmdFulScreenClick() {
-    if (IsPlaying && player_) player_->setVideoFullscreen(true);
+    if (isPlaying_) setFullScreen(true);
 }
 
 void Transport::ToggleFullScreen() {
-    if (IsPlaying && player_) player_->videoToggleFullscreen();
+    if (isPlaying_ || fullScreen_) setFullScreen(!fullScreen_);
 }
 
-void Transport::VolumeSliderAt(int x) {
-    const auto volume = VolumeAt(x, view_.volumeSliderInnerWidth());
-    if (!volume) return;
-    view_.setVolumeKnobLeft(x - 3);
-    if (player_) player_->setAudioVolume(*volume);
+void Transport::setFullScreen(bool on) {
+    if (on == fullScreen_ || (on && !isPlaying_)) return;
+    fullScreen_ = on;
+    events_.announce(&PlayerListener::fullScreenChanged);
 }
 
 }  // namespace korvel::core

@@ -1,12 +1,16 @@
 #pragma once
-// The engine control's life and the transport: play state flags, pause, stop, mute, full screen
-// and volume. A fresh engine control serves every entry.
+// The engine control's life and the transport: the play state flags, pause, stop, mute, volume
+// and full screen. A fresh engine control serves every entry; the one volume, mute and full
+// screen state belong to the player and carry over to every new control.
 
 #include "platform/engine/engine.h"
 #include "platform/system/clock.h"
+#include "player/core/command_states.h"
 #include "player/core/engine_options.h"
-#include "player/core/main_view.h"
+#include "player/core/events.h"
+#include "player/core/window_view.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -17,38 +21,65 @@ enum class MediaState { Playing = 0, Stopped = 1, Paused = 2 };
 
 class Transport {
 public:
-    Transport(engine::EngineFactory& engines, MainView& view, sys::Clock& clock);
+    // resetProgress: puts the progress bar and time label back to zero when playback stops.
+    Transport(engine::EngineFactory& engines, WindowView& view, sys::Clock& clock, CommandStates& commands,
+              PlayerEvents& events, std::function<void()> resetProgress);
     ~Transport();
 
     void AddVLCPLayer(const EngineOptions& options);
     void RemoveVLCPlayer();
     // The current engine control, or none.
     engine::EngineControl* VLCPlayer() const { return player_.get(); }
+    // Whether the engine control was given an entry to play.
+    bool HoldsMedia() const;
 
     void enableMediaControl(MediaState state);
     void CMDPauseClick();
-    // Stops the engine; progressReset puts the bar and time label back to zero.
     void cmdStopClick();
+    // The position timer saw the entry end: only IsPlaying is cleared.
+    void EntryEnded();
+
     void cmdMuteClick();
+    void setMuted(bool muted);
+    // 0..100; values outside are clamped.
+    void setVolume(int volume);
+    // A press or drag at x on the volume slider whose inner width is innerWidth.
+    void VolumeSliderAt(int x, int innerWidth);
+
     void cmdFulScreenClick();
     // A double click on the video switches full screen on and off while an entry plays.
     void ToggleFullScreen();
-    // A press or drag at x on the volume slider (its own pixels).
-    void VolumeSliderAt(int x);
+    // Leaving full screen is always allowed; entering only while an entry plays.
+    void setFullScreen(bool on);
 
-    bool IsPlaying = false;
-    bool IsPaused = false;
-    bool IsStopped = false;
-    bool IsMuted = false;
+    bool IsPlaying() const { return isPlaying_; }
+    bool IsPaused() const { return isPaused_; }
+    bool IsStopped() const { return isStopped_; }
+    bool IsMuted() const { return isMuted_; }
+    int volume() const { return volume_; }
+    bool fullScreen() const { return fullScreen_; }
 
 private:
+    void setFlags(bool playing, bool paused, bool stopped);
+
     engine::EngineFactory& engines_;
-    MainView& view_;
+    WindowView& view_;
     sys::Clock& clock_;
+    CommandStates& commands_;
+    PlayerEvents& events_;
+    std::function<void()> resetProgress_;
     std::unique_ptr<engine::EngineControl> player_;
+    bool isPlaying_ = false;
+    bool isPaused_ = false;
+    bool isStopped_ = false;
+    bool isMuted_ = false;
+    int volume_ = 100;  // the engine's own starting volume
+    bool fullScreen_ = false;
 };
 
 // The volume for a press at x on a slider whose inner width is w; none outside 0..100.
 std::optional<int> VolumeAt(int x, int innerWidth);
+// Where the knob stands for a volume: the left edge of the press that gives it.
+int KnobLeftFor(int volume, int innerWidth);
 
 }  // namespace korvel::core

@@ -13,13 +13,18 @@ namespace korvel::mpris {
 
 namespace {
 constexpr std::array<const char*, 3> kLoopNames = {"None", "Track", "Playlist"};  // by repeat mode
-constexpr std::int32_t kShuffle = 2;
-// The speed ladder runs over these powers of two.
-constexpr int kSlowestStep = -3, kFastestStep = 4;
+
+QVariantMap entryMetadata(const core::PlaylistEntry& entry) {
+    return {
+        {QStringLiteral("mpris:trackid"), QVariant::fromValue(TrackId(entry.id))},
+        {QStringLiteral("xesam:url"), FileUrl(entry.path)},
+        {QStringLiteral("xesam:title"), QString::fromStdString(entry.title)},
+    };
+}
 }  // namespace
 
-MprisBridge::MprisBridge(core::Player& player, core::PlaylistControl& list, MprisHost& host, QObject* parent)
-    : QObject(parent), player_(player), list_(list), host_(host) {}
+MprisBridge::MprisBridge(core::Player& player, MprisHost& host, QObject* parent)
+    : QObject(parent), player_(player), host_(host) {}
 
 void MprisBridge::refuse(const QString& message) {
     if (calledFromDBus()) sendErrorReply(QDBusError::InvalidArgs, message);
@@ -33,201 +38,134 @@ void MprisBridge::Quit() {
         this, [this] { host_.Quit(); }, Qt::QueuedConnection);
 }
 
-bool MprisBridge::paused() const {
-    const core::Transport& t = player_.transport();
-    return !t.IsPlaying && t.IsPaused && !t.IsStopped;
-}
-
-double MprisBridge::lengthUs() const {
-    const engine::EngineControl* engine = player_.transport().VLCPlayer();
-    const double length = engine ? engine->inputLength() * 1000.0 : 0.0;
-    return std::isfinite(length) && length > 0 ? length : 0.0;
-}
+double MprisBridge::lengthUs() const { return player_.position().lengthMs() * 1000.0; }
 
 QString MprisBridge::playbackStatus() const {
-    if (player_.transport().IsPlaying) return QStringLiteral("Playing");
-    return paused() ? QStringLiteral("Paused") : QStringLiteral("Stopped");
+    if (player_.transport().IsPlaying()) return QStringLiteral("Playing");
+    return player_.paused() ? QStringLiteral("Paused") : QStringLiteral("Stopped");
 }
 
 QString MprisBridge::loopStatus() const {
-    const std::int32_t mode = player_.settings().RepeatMode;
-    return QLatin1String(mode >= 0 && mode < 3 ? kLoopNames[static_cast<std::size_t>(mode)] : kLoopNames[0]);
+    return QLatin1String(kLoopNames[static_cast<std::size_t>(player_.playlist().repeatMode())]);
 }
 
 void MprisBridge::setLoopStatus(const QString& status) {
     const auto found = std::find_if(kLoopNames.begin(), kLoopNames.end(),
                                     [&](const char* name) { return status == QLatin1String(name); });
     if (found == kLoopNames.end()) return refuse(QStringLiteral("LoopStatus is None, Track or Playlist"));
-    const auto mode = static_cast<std::int32_t>(found - kLoopNames.begin());
-    if (mode != player_.settings().RepeatMode) player_.playlist().SetRepeatMode(mode);
-    Q_EMIT changed();
+    const auto mode = static_cast<core::RepeatMode>(found - kLoopNames.begin());
+    if (mode != player_.playlist().repeatMode()) player_.SetRepeatMode(mode);
 }
 
-bool MprisBridge::shuffle() const { return player_.settings().PlayMode == kShuffle; }
+bool MprisBridge::shuffle() const { return player_.playlist().playMode() == core::PlayMode::Shuffle; }
 
 void MprisBridge::setShuffle(bool on) {
     // Turning shuffle off goes back to continuous play, as the play-mode menu would.
-    const std::int32_t mode = player_.settings().PlayMode;
-    if (on && mode != kShuffle)
-        player_.playlist().PBShuffle();
-    else if (!on && mode == kShuffle)
-        player_.playlist().PBCont();
-    Q_EMIT changed();
+    if (on != shuffle()) player_.SetPlayMode(on ? core::PlayMode::Shuffle : core::PlayMode::Continuous);
 }
 
-double MprisBridge::rate() const { return player_.position().PlayRate; }
+double MprisBridge::rate() const { return player_.position().rate(); }
 
 void MprisBridge::setRate(double rate) {
     if (!std::isfinite(rate) || rate < 0) return refuse(QStringLiteral("Rate must be a positive number"));
     if (rate == 0) return Pause();
-    // The speed commands are there while something plays or is paused.
-    if (!player_.transport().IsPlaying && !paused()) return;
-    const int step = std::clamp(static_cast<int>(std::lround(std::log2(rate))), kSlowestStep, kFastestStep);
-    const double target = std::ldexp(1.0, step);
-    core::Position& position = player_.position();
-    // Step along the ladder with the speed commands, so the engine, the rate label and the
-    // speed menus agree; a step that does not move ends the walk.
-    for (int guard = 0; guard <= kFastestStep - kSlowestStep && position.PlayRate != target; ++guard) {
-        const double before = position.PlayRate;
-        if (before < target)
-            position.IncreaseSpeed();
-        else
-            position.DecreaseSpeed();
-        if (position.PlayRate == before) break;
-    }
-    Q_EMIT changed();
+    player_.SetRate(rate);
 }
+
+double MprisBridge::volume() const { return player_.transport().volume() / 100.0; }
 
 void MprisBridge::setVolume(double volume) {
     if (!std::isfinite(volume)) return refuse(QStringLiteral("Volume must be a number"));
-    volume_ = std::clamp(volume, 0.0, 1.0);
-    if (auto* engine = player_.transport().VLCPlayer())
-        engine->setAudioVolume(static_cast<int>(std::lround(volume_ * 100)));
-    Q_EMIT changed();
+    player_.setVolume(static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * 100)));
 }
 
-int MprisBridge::currentRow() {
-    const auto& paths = player_.playlist().lstFullPath;
-    const auto found = std::find(paths.begin(), paths.end(), player_.CurrentFile());
-    return found == paths.end() ? -1 : static_cast<int>(found - paths.begin());
+QDBusObjectPath MprisBridge::currentTrack() const {
+    const core::PlaylistEntry* entry = player_.currentEntry();
+    return entry ? TrackId(entry->id) : QDBusObjectPath(kNoTrack);
 }
 
-QDBusObjectPath MprisBridge::currentTrack() {
-    const int row = currentRow();
-    return row < 0 ? QDBusObjectPath(kNoTrack) : tracks()[row];
-}
-
-QVariantMap MprisBridge::metadata() {
-    const std::string& file = player_.CurrentFile();
-    if (file.empty()) return {};
-    QVariantMap map{
-        {QStringLiteral("mpris:trackid"), QVariant::fromValue(currentTrack())},
-        {QStringLiteral("xesam:url"), FileUrl(file)},
-        {QStringLiteral("xesam:title"), QString::fromStdString(core::FileNameOfPath(file))},
-    };
+QVariantMap MprisBridge::metadata() const {
+    const core::PlaylistEntry* entry = player_.currentEntry();
+    if (!entry) return {};
+    QVariantMap map = entryMetadata(*entry);
     if (const double length = lengthUs(); length > 0)
         map.insert(QStringLiteral("mpris:length"), static_cast<qlonglong>(std::llround(length)));
     return map;
 }
 
 qlonglong MprisBridge::position() const {
-    const engine::EngineControl* engine = player_.transport().VLCPlayer();
-    const double time = engine ? engine->inputTime() * 1000.0 : 0.0;
-    return std::isfinite(time) && time > 0 ? static_cast<qlonglong>(std::llround(time)) : 0;
+    return static_cast<qlonglong>(std::llround(player_.position().timeMs() * 1000.0));
 }
 
 bool MprisBridge::canGoNext() const {
     // Next and previous step only while something plays.
-    return player_.transport().IsPlaying && !player_.playlist().lstSequence.entries.empty();
+    return player_.transport().IsPlaying() && !player_.playlist().lstSequence().entries.empty();
 }
 
-bool MprisBridge::canPlay() const { return list_.Count() > 0; }
+bool MprisBridge::canPlay() const { return player_.playlist().count() > 0; }
 
-bool MprisBridge::canPause() const { return player_.transport().IsPlaying || paused(); }
+bool MprisBridge::canPause() const { return player_.transport().IsPlaying() || player_.paused(); }
 
-bool MprisBridge::canSeek() const { return player_.transport().IsPlaying && lengthUs() > 0; }
+bool MprisBridge::canSeek() const { return player_.transport().IsPlaying() && lengthUs() > 0; }
 
 void MprisBridge::Play() {
     // With an empty list the play button opens the file dialog; a remote caller gets nothing
     // to play instead of a modal dialog on the user's screen.
-    if (player_.transport().IsPlaying || !canPlay()) return;
-    player_.CMDPlayClick();
-    Q_EMIT changed();
+    if (player_.transport().IsPlaying() || !canPlay()) return;
+    player_.Execute("play");
 }
 
 void MprisBridge::Pause() {
-    if (!player_.transport().IsPlaying) return;
-    player_.transport().CMDPauseClick();
-    Q_EMIT changed();
+    if (player_.transport().IsPlaying()) player_.Execute("pause");
 }
 
 void MprisBridge::PlayPause() {
     if (!canPause()) return Play();
-    player_.transport().CMDPauseClick();
-    Q_EMIT changed();
+    player_.Execute("pause");
 }
 
-void MprisBridge::Stop() {
-    player_.transport().cmdStopClick();
-    Q_EMIT changed();
-}
+void MprisBridge::Stop() { player_.Execute("stop"); }
 
-void MprisBridge::Next() {
-    player_.playlist().cmdNextClick();
-    Q_EMIT changed();
-}
+void MprisBridge::Next() { player_.Execute("next"); }
 
-void MprisBridge::Previous() {
-    player_.playlist().cmdPreviousClick();
-    Q_EMIT changed();
-}
-
-void MprisBridge::seekTo(qlonglong positionUs) {
-    player_.transport().VLCPlayer()->setInputPosition(static_cast<double>(positionUs) / lengthUs());
-    Q_EMIT seeked(positionUs);
-    Q_EMIT changed();
-}
+void MprisBridge::Previous() { player_.Execute("previous"); }
 
 void MprisBridge::Seek(qlonglong offsetUs) {
     if (!canSeek()) return;
     // In doubles: an offset near the integer limits must not overflow.
     const double target = static_cast<double>(position()) + static_cast<double>(offsetUs);
     if (target > lengthUs()) return Next();
-    seekTo(target < 0 ? 0 : static_cast<qlonglong>(std::llround(target)));
+    player_.SeekToTime(std::max(target, 0.0) / 1000.0);
 }
 
 void MprisBridge::SetPosition(const QDBusObjectPath& track, qlonglong positionUs) {
     // A stale track id or a position outside the track is ignored.
-    if (!canSeek() || track != currentTrack() || track.path() == kNoTrack) return;
+    if (!canSeek() || track.path() == kNoTrack || track != currentTrack()) return;
     if (positionUs < 0 || static_cast<double>(positionUs) > lengthUs()) return;
-    seekTo(positionUs);
+    player_.SeekToTime(static_cast<double>(positionUs) / 1000.0);
 }
 
 void MprisBridge::OpenUri(const QString& uri) {
     const MediaUri media = LocalMediaPath(uri);
     if (media.path.empty()) return refuse(media.error);
-    player_.LoadThumb(core::FileNameOfPath(media.path), media.path, false, true);
-    Q_EMIT changed();
+    player_.AddFile(media.path, true);
 }
 
-QList<QDBusObjectPath> MprisBridge::tracks() { return ids_.idsFor(player_.playlist().lstFullPath); }
-
-std::optional<int> MprisBridge::rowOf(const QDBusObjectPath& id) {
-    const auto row = ids_.rowOf(id, player_.playlist().lstFullPath);
-    if (!row || *row >= list_.Count()) return std::nullopt;
-    return row;
+QList<QDBusObjectPath> MprisBridge::tracks() const {
+    QList<QDBusObjectPath> ids;
+    for (const core::PlaylistEntry& entry : player_.playlist().entries()) ids.push_back(TrackId(entry.id));
+    return ids;
 }
 
-QVariantMap MprisBridge::trackMetadata(int row) {
-    const auto& paths = player_.playlist().lstFullPath;
-    if (row < 0 || row >= static_cast<int>(paths.size())) return {};
-    if (row == currentRow()) return metadata();
-    const std::string& path = paths[static_cast<std::size_t>(row)];
-    return {
-        {QStringLiteral("mpris:trackid"), QVariant::fromValue(tracks()[row])},
-        {QStringLiteral("xesam:url"), FileUrl(path)},
-        {QStringLiteral("xesam:title"), QString::fromStdString(core::FileNameOfPath(path))},
-    };
+std::optional<int> MprisBridge::rowOf(const QDBusObjectPath& id) const {
+    const auto entry = EntryOf(id);
+    return entry ? player_.playlist().rowOf(*entry) : std::nullopt;
+}
+
+QVariantMap MprisBridge::trackMetadata(int row) const {
+    const core::PlaylistEntry* entry = player_.playlist().entryAt(row);
+    if (!entry) return {};
+    return entry == player_.currentEntry() ? metadata() : entryMetadata(*entry);
 }
 
 QList<QVariantMap> MprisBridge::GetTracksMetadata(const QList<QDBusObjectPath>& ids) {
@@ -244,31 +182,15 @@ void MprisBridge::AddTrack(const QString& uri, const QDBusObjectPath& afterTrack
     Q_UNUSED(afterTrack);
     const MediaUri media = LocalMediaPath(uri);
     if (media.path.empty()) return refuse(media.error);
-    player_.LoadThumb(core::FileNameOfPath(media.path), media.path, false, setAsCurrent);
-    Q_EMIT changed();
+    player_.AddFile(media.path, setAsCurrent);
 }
 
 void MprisBridge::RemoveTrack(const QDBusObjectPath& id) {
-    const auto row = rowOf(id);
-    if (!row) return;
-    // Removal works on the selected row; the user's own selection is put back afterwards.
-    const int selected = list_.SelectedItem();
-    list_.setSelectedItem(*row);
-    if (list_.SelectedItem() != *row) return;
-    player_.playlist().RemoveSelected();
-    if (selected >= 0 && selected != *row) list_.setSelectedItem(selected > *row ? selected - 1 : selected);
-    Q_EMIT changed();
+    if (const auto entry = EntryOf(id)) player_.Remove(*entry);
 }
 
 void MprisBridge::GoTo(const QDBusObjectPath& id) {
-    const auto row = rowOf(id);
-    if (!row) return;
-    // As a double click on the row, without hiding the playlist.
-    list_.setSelectedItem(*row);
-    core::PlayOrder& order = player_.playlist().lstSequence;
-    if (*row <= order.last()) order.position = *row;
-    player_.PlayItem(*row, false);
-    Q_EMIT changed();
+    if (const auto entry = EntryOf(id)) player_.GoTo(*entry);
 }
 
 }  // namespace korvel::mpris

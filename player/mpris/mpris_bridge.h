@@ -4,7 +4,6 @@
 // conditions. Callers are outside input: ids, URIs and numbers are checked before use.
 
 #include "player/core/player.h"
-#include "player/core/playlist_control.h"
 #include "player/mpris/mpris_host.h"
 #include "player/mpris/track_ids.h"
 
@@ -18,9 +17,8 @@ namespace korvel::mpris {
 class MprisBridge : public QObject, protected QDBusContext {
     Q_OBJECT
 public:
-    // The player, its list control and the host outlive the bridge.
-    MprisBridge(core::Player& player, core::PlaylistControl& list, MprisHost& host,
-                QObject* parent = nullptr);
+    // The player and the host outlive the bridge.
+    MprisBridge(core::Player& player, MprisHost& host, QObject* parent = nullptr);
 
     // org.mpris.MediaPlayer2
     void Raise();
@@ -34,9 +32,9 @@ public:
     void setShuffle(bool on);
     double rate() const;
     void setRate(double rate);
-    double volume() const { return volume_; }
+    double volume() const;
     void setVolume(double volume);
-    QVariantMap metadata();
+    QVariantMap metadata() const;
     qlonglong position() const;
     bool canGoNext() const;
     bool canGoPrevious() const { return canGoNext(); }
@@ -56,9 +54,9 @@ public:
     void OpenUri(const QString& uri);
 
     // org.mpris.MediaPlayer2.TrackList
-    QList<QDBusObjectPath> tracks();
-    QDBusObjectPath currentTrack();
-    QVariantMap trackMetadata(int row);
+    QList<QDBusObjectPath> tracks() const;
+    QDBusObjectPath currentTrack() const;
+    QVariantMap trackMetadata(int row) const;
     QList<QVariantMap> GetTracksMetadata(const QList<QDBusObjectPath>& ids);
     void AddTrack(const QString& uri, const QDBusObjectPath& afterTrack, bool setAsCurrent);
     void RemoveTrack(const QDBusObjectPath& id);
@@ -66,23 +64,14 @@ public:
 
 Q_SIGNALS:
     void seeked(qlonglong positionUs);
-    // A call may have changed what clients see.
-    void changed();
 
 private:
-    bool paused() const;
     double lengthUs() const;
-    int currentRow();
-    std::optional<int> rowOf(const QDBusObjectPath& id);
+    std::optional<int> rowOf(const QDBusObjectPath& id) const;
     void refuse(const QString& message);
-    void seekTo(qlonglong positionUs);
 
     core::Player& player_;
-    core::PlaylistControl& list_;
     MprisHost& host_;
-    TrackIds ids_;
-    // The engine has no volume to read back: the last volume set here.
-    double volume_ = 1.0;
 };
 
 }  // namespace korvel::mpris

@@ -7,41 +7,30 @@
 
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QTimer>
 
 #include <unistd.h>
-#include <algorithm>
+
+#include <cmath>
 
 namespace korvel::mpris {
 
 namespace {
 const QString kPlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 const QString kTrackListInterface = QStringLiteral("org.mpris.MediaPlayer2.TrackList");
-
-// Whether `after` is `before` with some entries left out, in the same order.
-bool isRemovalOf(const QList<QDBusObjectPath>& before, const QList<QDBusObjectPath>& after) {
-    if (after.size() >= before.size()) return false;
-    auto it = before.begin();
-    for (const QDBusObjectPath& id : after) {
-        it = std::find(it, before.end(), id);
-        if (it == before.end()) return false;
-        ++it;
-    }
-    return true;
-}
 }  // namespace
 
-MprisService::MprisService(core::Player& player, core::PlaylistControl& list, MprisHost& host,
-                           QDBusConnection connection, QObject* parent)
+MprisService::MprisService(core::Player& player, MprisHost& host, QDBusConnection connection, QObject* parent)
     : QObject(parent),
+      player_(player),
       connection_(std::move(connection)),
-      bridge_(new MprisBridge(player, list, host, this)) {
+      bridge_(new MprisBridge(player, host, this)) {
     qDBusRegisterMetaType<QList<QVariantMap>>();
     new RootAdaptor(bridge_);
     new PlayerAdaptor(bridge_);
     trackList_ = new TrackListAdaptor(bridge_);
     told_ = playerProperties();
-    toldTracks_ = bridge_->tracks();
-    connect(bridge_, &MprisBridge::changed, this, &MprisService::refresh);
+    player_.events().subscribe(*this);
 
     if (!connection_.isConnected()) return;
     if (!connection_.registerObject(kObjectPath, bridge_, QDBusConnection::ExportAdaptors)) return;
@@ -56,12 +45,13 @@ MprisService::MprisService(core::Player& player, core::PlaylistControl& list, Mp
 }
 
 MprisService::~MprisService() {
+    player_.events().unsubscribe(*this);
     if (!registered()) return;
     connection_.unregisterService(busName_);
     connection_.unregisterObject(kObjectPath);
 }
 
-QVariantMap MprisService::playerProperties() {
+QVariantMap MprisService::playerProperties() const {
     return {
         {QStringLiteral("PlaybackStatus"), bridge_->playbackStatus()},
         {QStringLiteral("LoopStatus"), bridge_->loopStatus()},
@@ -77,18 +67,21 @@ QVariantMap MprisService::playerProperties() {
     };
 }
 
-void MprisService::refresh() {
+void MprisService::propertiesMayHaveChanged() {
+    if (tellPending_) return;
+    tellPending_ = true;
+    QTimer::singleShot(0, this, &MprisService::tellChangedProperties);
+}
+
+void MprisService::tellChangedProperties() {
+    tellPending_ = false;
     const QVariantMap now = playerProperties();
     QVariantMap changed;
     for (auto it = now.begin(); it != now.end(); ++it) {
         if (told_.value(it.key()) != it.value()) changed.insert(it.key(), it.value());
     }
     told_ = now;
-    const QList<QDBusObjectPath> tracks = bridge_->tracks();
-    const QList<QDBusObjectPath> before = std::exchange(toldTracks_, tracks);
-    if (!registered()) return;
-    if (!changed.isEmpty()) emitPropertiesChanged(kPlayerInterface, changed, {});
-    if (tracks != before) announceTracks(before, tracks);
+    if (registered() && !changed.isEmpty()) emitPropertiesChanged(kPlayerInterface, changed, {});
 }
 
 void MprisService::emitPropertiesChanged(const QString& interface, const QVariantMap& changed,
@@ -99,20 +92,30 @@ void MprisService::emitPropertiesChanged(const QString& interface, const QVarian
     connection_.send(signal);
 }
 
-void MprisService::announceTracks(const QList<QDBusObjectPath>& before, const QList<QDBusObjectPath>& after) {
-    if (after.size() > before.size() && after.mid(0, before.size()) == before) {
-        for (qsizetype row = before.size(); row < after.size(); ++row) {
-            const QDBusObjectPath previous = row == 0 ? QDBusObjectPath(kNoTrack) : after[row - 1];
-            Q_EMIT trackList_->TrackAdded(bridge_->trackMetadata(static_cast<int>(row)), previous);
-        }
-    } else if (isRemovalOf(before, after)) {
-        for (const QDBusObjectPath& id : before) {
-            if (!after.contains(id)) Q_EMIT trackList_->TrackRemoved(id);
-        }
-    } else {
-        Q_EMIT trackList_->TrackListReplaced(after, bridge_->currentTrack());
-    }
-    emitPropertiesChanged(kTrackListInterface, {}, {QStringLiteral("Tracks")});
+void MprisService::tracksChanged() {
+    if (registered()) emitPropertiesChanged(kTrackListInterface, {}, {QStringLiteral("Tracks")});
+    propertiesMayHaveChanged();
+}
+
+void MprisService::entryAdded(int row) {
+    const core::PlaylistEntry* before = player_.playlist().entryAt(row - 1);
+    Q_EMIT trackList_->TrackAdded(bridge_->trackMetadata(row),
+                                  before ? TrackId(before->id) : QDBusObjectPath(kNoTrack));
+    tracksChanged();
+}
+
+void MprisService::entryRemoved(core::EntryId id, int) {
+    Q_EMIT trackList_->TrackRemoved(TrackId(id));
+    tracksChanged();
+}
+
+void MprisService::entriesCleared() {
+    Q_EMIT trackList_->TrackListReplaced({}, bridge_->currentTrack());
+    tracksChanged();
+}
+
+void MprisService::positionJumped(double timeMs) {
+    Q_EMIT bridge_->seeked(static_cast<qlonglong>(std::llround(timeMs * 1000.0)));
 }
 
 }  // namespace korvel::mpris

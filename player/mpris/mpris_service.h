@@ -1,10 +1,10 @@
 #pragma once
 // The player on the session bus under MPRIS 2: it claims the bus name, serves the three
-// interfaces at /org/mpris/MediaPlayer2, and tells clients what changed. Without a bus it does
-// nothing and the player runs on without it.
+// interfaces at /org/mpris/MediaPlayer2, and tells clients what changed as the player announces
+// it. Without a bus it does nothing and the player runs on without it.
 
+#include "player/core/events.h"
 #include "player/core/player.h"
-#include "player/core/playlist_control.h"
 #include "player/mpris/mpris_host.h"
 
 #include <QDBusConnection>
@@ -22,36 +22,46 @@ class TrackListAdaptor;
 inline const QString kServiceName = QStringLiteral("org.mpris.MediaPlayer2.korvel");
 inline const QString kObjectPath = QStringLiteral("/org/mpris/MediaPlayer2");
 
-class MprisService : public QObject {
+class MprisService : public QObject, private core::PlayerListener {
     Q_OBJECT
 public:
-    // The player, its list control and the host outlive the service. When another process
-    // holds the name, this one takes "<name>.instance<pid>".
-    MprisService(core::Player& player, core::PlaylistControl& list, MprisHost& host,
-                 QDBusConnection connection, QObject* parent = nullptr);
+    // The player and the host outlive the service. When another process holds the name, this
+    // one takes "<name>.instance<pid>".
+    MprisService(core::Player& player, MprisHost& host, QDBusConnection connection, QObject* parent = nullptr);
     ~MprisService() override;
 
     bool registered() const { return !busName_.isEmpty(); }
     // The name claimed; empty when the service did not register.
     const QString& busName() const { return busName_; }
 
-public Q_SLOTS:
-    // Compares the state clients see with the last one told and signals the differences; the
-    // application calls it from a timer, calls from the bus run it at once.
-    void refresh();
-
 private:
-    QVariantMap playerProperties();
+    // core::PlayerListener
+    void entryAdded(int row) override;
+    void entryRemoved(core::EntryId id, int row) override;
+    void entriesCleared() override;
+    void currentEntryChanged() override { propertiesMayHaveChanged(); }
+    void playbackStateChanged() override { propertiesMayHaveChanged(); }
+    void positionJumped(double timeMs) override;
+    void progressChanged() override { propertiesMayHaveChanged(); }
+    void volumeChanged() override { propertiesMayHaveChanged(); }
+    void rateChanged() override { propertiesMayHaveChanged(); }
+    void modesChanged() override { propertiesMayHaveChanged(); }
+
+    // Several changes in one turn of the event loop are told in one signal.
+    void propertiesMayHaveChanged();
+    void tellChangedProperties();
+    QVariantMap playerProperties() const;
     void emitPropertiesChanged(const QString& interface, const QVariantMap& changed,
                                const QStringList& invalidated);
-    void announceTracks(const QList<QDBusObjectPath>& before, const QList<QDBusObjectPath>& after);
+    void tracksChanged();
 
+    core::Player& player_;
     QDBusConnection connection_;
     MprisBridge* bridge_;
     TrackListAdaptor* trackList_;
     QString busName_;
     QVariantMap told_;  // the player properties as last told
-    QList<QDBusObjectPath> toldTracks_;
+    bool tellPending_ = false;
 };
 
 }  // namespace korvel::mpris

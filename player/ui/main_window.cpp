@@ -28,10 +28,7 @@ Q_LOGGING_CATEGORY(lcWindow, "korvel.window", QtInfoMsg)
 
 namespace korvel::ui {
 
-namespace {
-enum HitIndex { kPlay = 8, kPause, kStop, kPrevious, kRewind, kNext, kFastForward, kInfo, kFullScreen, kPlaylist,
-                kDvd, kOpen, kSound };
-}  // namespace
+using core::ChromeButton;
 
 MainWindow::MainWindow(QWidget* parent)
     : QWidget(parent),
@@ -69,17 +66,18 @@ MainWindow::MainWindow(QWidget* parent)
     auto* buttons = new QHBoxLayout(transportBar_);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(2);
-    addButton(kOpen, QStringLiteral("Open"), tr("Open files"));
-    addButton(kPrevious, QStringLiteral("|◀"), tr("Previous"));
-    addButton(kRewind, QStringLiteral("◀◀"), tr("Rewind (hold)"));
-    addButton(kStop, QStringLiteral("■"), tr("Stop"));
-    addButton(kPlay, QStringLiteral("▶"), tr("Play"));
-    addButton(kPause, QStringLiteral("❚❚"), tr("Pause"));
-    addButton(kFastForward, QStringLiteral("▶▶"), tr("Fast forward (hold)"));
-    addButton(kNext, QStringLiteral("▶|"), tr("Next"));
-    addButton(kFullScreen, QStringLiteral("⛶"), tr("Full screen"));
-    addButton(kPlaylist, QStringLiteral("☰"), tr("Show or hide the playlist"));
-    addButton(kSound, QStringLiteral("♪"), tr("Mute"));
+    addButton(ChromeButton::Open, QStringLiteral("Open"), tr("Open files"));
+    addButton(ChromeButton::Previous, QStringLiteral("|◀"), tr("Previous"));
+    addButton(ChromeButton::Rewind, QStringLiteral("◀◀"), tr("Rewind (hold)"));
+    addButton(ChromeButton::Stop, QStringLiteral("■"), tr("Stop"));
+    addButton(ChromeButton::Play, QStringLiteral("▶"), tr("Play"));
+    addButton(ChromeButton::Pause, QStringLiteral("❚❚"), tr("Pause"));
+    addButton(ChromeButton::FastForward, QStringLiteral("▶▶"), tr("Fast forward (hold)"));
+    addButton(ChromeButton::Next, QStringLiteral("▶|"), tr("Next"));
+    addButton(ChromeButton::FullScreen, QStringLiteral("⛶"), tr("Full screen"));
+    addButton(ChromeButton::Playlist, QStringLiteral("☰"), tr("Show or hide the playlist"));
+    addButton(ChromeButton::Sound, QStringLiteral("♪"), tr("Mute"));
+    buttons_.at(ChromeButton::Sound)->setCheckable(true);
     buttons->addStretch(1);
     buttons->addWidget(volume_);
 
@@ -99,66 +97,111 @@ MainWindow::MainWindow(QWidget* parent)
     layout->addWidget(transportBar_);
 }
 
-QToolButton* MainWindow::addButton(int hitIndex, const QString& text, const QString& tip) {
+MainWindow::~MainWindow() {
+    if (player_) player_->events().unsubscribe(*this);
+}
+
+QToolButton* MainWindow::addButton(ChromeButton id, const QString& text, const QString& tip) {
     auto* button = new QToolButton(transportBar_);
     button->setText(text);
     button->setToolTip(tip);
     button->setAutoRaise(true);
     button->setMinimumSize(26, 26);
     transportBar_->layout()->addWidget(button);
-    buttons_[hitIndex] = button;
+    buttons_[id] = button;
     return button;
 }
+
+namespace {
+std::vector<std::string> toPaths(const QStringList& files) {
+    std::vector<std::string> paths;
+    for (const QString& file : files) paths.push_back(file.toStdString());
+    return paths;
+}
+}  // namespace
 
 void MainWindow::attach(core::Player& player) {
     player_ = &player;
     fraVideo_->installEventFilter(this);
-    auto clicked = [this](int index, auto action) {
-        connect(buttons_.at(index), &QToolButton::clicked, this, action);
-    };
-    clicked(kOpen, [&player] { player.OpenFiles(false); });
-    clicked(kPlay, [&player] { player.CMDPlayClick(); });
-    clicked(kPause, [&player] { player.transport().CMDPauseClick(); });
-    clicked(kStop, [&player] { player.cmdStopClick(); });
-    clicked(kPrevious, [&player] { player.playlist().cmdPreviousClick(); });
-    clicked(kNext, [&player] { player.playlist().cmdNextClick(); });
-    clicked(kFullScreen, [&player] { player.transport().cmdFulScreenClick(); });
-    clicked(kSound, [&player] { player.transport().cmdMuteClick(); });
-    clicked(kPlaylist, [this] { showPlaylist(!FancyList1_->isVisible()); });
-    connect(buttons_.at(kFastForward), &QToolButton::pressed, this, [&player] { player.position().cmdffMouseDown(); });
-    connect(buttons_.at(kFastForward), &QToolButton::released, this, [&player] { player.position().cmdffMouseUp(); });
-    connect(buttons_.at(kRewind), &QToolButton::pressed, this, [&player] { player.position().RewindMouseDown(); });
-    connect(buttons_.at(kRewind), &QToolButton::released, this, [&player] { player.position().RewindMouseUp(); });
-    connect(progress_, &ProgressBar::leftButtonAt, this, [&player](int x) { player.position().ProgressLeftButton(x); });
+    for (const auto& [id, button] : buttons_) {
+        // A held button acts on press and release, the others on click.
+        connect(button, &QToolButton::pressed, this, [&player, id = id] { player.PressButton(id); });
+        connect(button, &QToolButton::released, this, [&player, id = id] { player.ReleaseButton(id); });
+        connect(button, &QToolButton::clicked, this, [&player, id = id] { player.ClickButton(id); });
+    }
+    connect(progress_, &ProgressBar::leftButtonAt, this,
+            [this, &player](int x) { player.ProgressLeftButton(x, progress_->width()); });
     connect(progress_, &ProgressBar::otherButtonAt, this,
-            [&player](int x) { player.position().ProgressOtherButton(x); });
-    connect(volume_, &VolumeSlider::pressedAt, this, [&player](int x) { player.transport().VolumeSliderAt(x); });
-    connect(this, &MainWindow::videoFilesDropped, this, [&player](const QStringList& files) {
-        std::vector<std::string> paths;
-        for (const QString& file : files) paths.push_back(file.toStdString());
-        player.VideoPanelDrop(paths);
-    });
-    connect(FancyList1_, &FancyList::Click, this, [&player] { player.playlist().Click(); });
-    connect(FancyList1_, &FancyList::DblClick, this, [&player] { player.playlist().DblClick(); });
-    connect(FancyList1_, &FancyList::OLEDragDrop, this, [&player](const QStringList& files) {
-        std::vector<std::string> paths;
-        for (const QString& file : files) paths.push_back(file.toStdString());
-        player.playlist().OLEDragDrop(paths);
-    });
+            [this, &player](int x) { player.ProgressOtherButton(x, progress_->width()); });
+    connect(volume_, &VolumeSlider::pressedAt, this,
+            [this, &player](int x) { player.VolumeSliderAt(x, volume_->width()); });
+    connect(FancyList1_, &FancyList::Click, this, [&player] { player.PlaylistClick(); });
+    connect(FancyList1_, &FancyList::DblClick, this, [&player] { player.PlaylistDblClick(); });
+    connect(FancyList1_, &FancyList::OLEDragDrop, this,
+            [&player](const QStringList& files) { player.PlaylistDrop(toPaths(files)); });
+
+    player.events().subscribe(*this);
+    // Show the state as it is now; events keep it in step from here on.
+    for (const auto& [id, button] : buttons_) buttonChanged(id);
+    captionChanged();
+    progressChanged();
+    rateLabelChanged();
+    statusChanged();
+    volumeChanged();
+    playlistShownChanged();
 }
 
-void MainWindow::showPlaylist(bool visible) { FancyList1_->setVisible(visible); }
+void MainWindow::buttonChanged(ChromeButton id) {
+    if (auto it = buttons_.find(id); it != buttons_.end())
+        it->second->setEnabled(player_->buttonState(id) != core::ButtonState::Disabled);
+}
+
+void MainWindow::captionChanged() {
+    const QString text = QString::fromStdString(player_->TitleText());
+    qCDebug(lcWindow).noquote() << "caption" << text;
+    setWindowTitle(text);
+    lblCaption_->setText(text);
+    lblCaption_->setToolTip(text);
+}
+
+void MainWindow::progressChanged() {
+    progress_->setFilledWidth(static_cast<int>(player_->position().progress() * progress_->width()));
+    lblTimeElapsed_->setText(QString::fromStdString(player_->position().timeLabel()));
+}
+
+void MainWindow::rateLabelChanged() {
+    lblRate_->setText(QString::fromStdString(player_->position().rateLabel()));
+    lblRate_->setVisible(player_->position().rateLabelVisible());
+}
+
+void MainWindow::statusChanged() {
+    status_->setText(QString::fromStdString(player_->statusText()));
+    status_->repaint();  // shown now: the next probe may take a while
+}
+
+void MainWindow::volumeChanged() {
+    const core::Transport& transport = player_->transport();
+    volume_->setKnobLeft(core::KnobLeftFor(transport.volume(), volume_->width()));
+    QToolButton* sound = buttons_.at(ChromeButton::Sound);
+    sound->setChecked(transport.IsMuted());
+    sound->setToolTip(transport.IsMuted() ? tr("Unmute") : tr("Mute"));
+}
+
+void MainWindow::fullScreenChanged() { setVideoFullScreen(player_->transport().fullScreen()); }
+
+void MainWindow::playlistShownChanged() { FancyList1_->setVisible(player_->playlistShown() && !videoFullScreen_); }
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (player_) progressChanged();
+}
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == fraVideo_ && event->type() == QEvent::MouseButtonDblClick && player_) {
-        player_->transport().ToggleFullScreen();
+        player_->Execute("FullScreen");
         return true;
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void MainWindow::setButtonState(int hitIndex, int state) {
-    if (auto it = buttons_.find(hitIndex); it != buttons_.end()) it->second->setEnabled(state != 3);
 }
 
 core::ScreenMetrics MainWindow::screen() const {
@@ -200,13 +243,6 @@ core::PointTwips MainWindow::windowPositionTwips() const {
     return {pos().x() * m.twipsPerPixelX, pos().y() * m.twipsPerPixelY};
 }
 
-void MainWindow::setCaption(const std::string& text) {
-    qCDebug(lcWindow).noquote() << "caption" << QString::fromStdString(text);
-    setWindowTitle(QString::fromStdString(text));
-    lblCaption_->setText(windowTitle());
-    lblCaption_->setToolTip(windowTitle());
-}
-
 void MainWindow::setTopmost(bool on) {
     const bool visible = isVisible();
     setWindowFlag(Qt::WindowStaysOnTopHint, on);
@@ -232,25 +268,14 @@ void MainWindow::setVideoFullScreen(bool on) {
         showFullScreen();
     } else {
         layout()->setContentsMargins(4, 0, 4, 4);
+        FancyList1_->setVisible(player_ && player_->playlistShown());
         showNormal();
     }
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && videoFullScreen_) setVideoFullScreen(false);
+    if (event->key() == Qt::Key_Escape && videoFullScreen_ && player_) player_->Execute("leaveFullScreen");
     else QWidget::keyPressEvent(event);
-}
-
-void MainWindow::setRateLabel(const std::string& text, bool visible) {
-    lblRate_->setText(QString::fromStdString(text));
-    lblRate_->setVisible(visible);
-}
-
-void MainWindow::setTimeLabel(const std::string& text) { lblTimeElapsed_->setText(QString::fromStdString(text)); }
-
-void MainWindow::setStatusText(const std::string& text) {
-    status_->setText(QString::fromStdString(text));
-    status_->repaint();  // shown now: the next probe may take a while
 }
 
 namespace {
@@ -277,16 +302,8 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
 void MainWindow::dropEvent(QDropEvent* event) {
     const QStringList files = localFiles(event->mimeData());
     event->acceptProposedAction();
-    Q_EMIT videoFilesDropped(files);
+    if (player_) player_->VideoPanelDrop(toPaths(files));
 }
-
-int MainWindow::progressBarWidth() const { return progress_->width(); }
-
-void MainWindow::setProgressWidth(int pixels) { progress_->setFilledWidth(pixels); }
-
-int MainWindow::volumeSliderInnerWidth() const { return volume_->width(); }
-
-void MainWindow::setVolumeKnobLeft(int pixels) { volume_->setKnobLeft(pixels); }
 
 std::vector<std::string> MainWindow::showOpenDialog(const std::string& title, const std::string& filter,
                                                     const std::string& initialFolder) {

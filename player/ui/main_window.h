@@ -1,9 +1,11 @@
 #pragma once
 // The main window, still unskinned: caption, video frame, playlist, progress bar, time and rate
-// labels and the transport buttons. It implements the view the player's logic talks to, turns
-// clicks into core calls and runs the shutdown sequence when it closes.
+// labels and the transport buttons. It runs the player's commands on clicks and keys, repaints
+// from the player's events, and runs the shutdown sequence when it closes.
 
-#include "player/core/main_view.h"
+#include "player/core/chrome_buttons.h"
+#include "player/core/events.h"
+#include "player/core/window_view.h"
 
 #include <QPoint>
 #include <QWidget>
@@ -25,18 +27,18 @@ class FancyList;
 class ProgressBar;
 class VolumeSlider;
 
-class MainWindow : public QWidget, public core::MainView {
+class MainWindow : public QWidget, public core::WindowView, public core::DialogView, private core::PlayerListener {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // Runs once, when the window closes (by the user, the desktop session or a signal).
     std::function<void()> onUnload;
-    // Connects the controls to the player's operations.
+    // Connects the controls to the player's commands and listens to its events.
     void attach(core::Player& player);
 
     FancyList& playlist() { return *FancyList1_; }
-    void showPlaylist(bool visible) override;
 
     core::ScreenMetrics screen() const override;
     void setWindowSizeTwips(int width, int height) override;
@@ -44,29 +46,13 @@ public:
     void setWindowPositionTwips(int left, int top) override;
     core::PointTwips windowPositionTwips() const override;
     bool isMaximized() const override { return QWidget::isMaximized(); }
-    void setCaption(const std::string& text) override;
     void setTopmost(bool on) override;
     void flashCaption() override;
-    void setMenuEnabled(const std::string& key, bool enabled) override { menuEnabled_[key] = enabled; }
-    void setMenuChecked(const std::string& key, bool checked) override { menuChecked_[key] = checked; }
-    void setButtonState(int hitIndex, int state) override;
-    void repaintChrome() override { update(); }
     std::uintptr_t videoWindow() override;
-    void setVideoFullScreen(bool on) override;
-    void setRateLabel(const std::string& text, bool visible) override;
-    void setTimeLabel(const std::string& text) override;
-    void setStatusText(const std::string& text) override;
-    int progressBarWidth() const override;
-    void setProgressWidth(int pixels) override;
-    int volumeSliderInnerWidth() const override;
-    void setVolumeKnobLeft(int pixels) override;
     std::vector<std::string> showOpenDialog(const std::string& title, const std::string& filter,
                                             const std::string& initialFolder) override;
 
     QFrame* videoFrame() const { return fraVideo_; }
-
-Q_SIGNALS:
-    void videoFilesDropped(const QStringList& files);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -74,9 +60,21 @@ protected:
     void dropEvent(QDropEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QToolButton* addButton(int hitIndex, const QString& text, const QString& tip);
+    QToolButton* addButton(core::ChromeButton button, const QString& text, const QString& tip);
+    void setVideoFullScreen(bool on);
+
+    // core::PlayerListener: what the player announces, shown.
+    void buttonChanged(core::ChromeButton button) override;
+    void captionChanged() override;
+    void progressChanged() override;
+    void rateLabelChanged() override;
+    void statusChanged() override;
+    void volumeChanged() override;
+    void fullScreenChanged() override;
+    void playlistShownChanged() override;
 
     QLabel* lblCaption_;
     QSplitter* splitter_;
@@ -88,8 +86,7 @@ private:
     QLabel* status_;
     VolumeSlider* volume_;
     QWidget* transportBar_;
-    std::map<int, QToolButton*> buttons_;  // by hit index
-    std::map<std::string, bool> menuEnabled_, menuChecked_;
+    std::map<core::ChromeButton, QToolButton*> buttons_;
     // Where the player last placed the window: its twips survive unchanged while the window
     // stays there, so a position that falls between two pixels is not rounded away.
     QPoint placedPx_{-1, -1};

@@ -1,11 +1,13 @@
 #pragma once
 // Fakes of the player's window, hand-over channel and adding path.
 
-#include "player/core/main_view.h"
+#include "player/core/events.h"
+#include "player/core/window_view.h"
 #include "player/core/media_prober.h"
 #include "player/core/playlist_control.h"
 #include "player/core/single_instance.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -13,13 +15,13 @@
 
 namespace korvel::test {
 
-struct FakeView : core::MainView {
+struct FakeView : core::WindowView, core::DialogView {
     core::ScreenMetrics metrics{15, 15, 1920, 1080};
     std::pair<int, int> size{0, 0}, minimum{0, 0};
     core::PointTwips position;
     bool maximized = false, topmost = false;
-    std::string caption;
     int flashes = 0;
+    std::uintptr_t videoHandle = 77;
 
     core::ScreenMetrics screen() const override { return metrics; }
     void setWindowSizeTwips(int w, int h) override { size = {w, h}; }
@@ -27,37 +29,9 @@ struct FakeView : core::MainView {
     void setWindowPositionTwips(int l, int t) override { position = {double(l), double(t)}; }
     core::PointTwips windowPositionTwips() const override { return position; }
     bool isMaximized() const override { return maximized; }
-    void setCaption(const std::string& text) override { caption = text; }
     void setTopmost(bool on) override { topmost = on; }
     void flashCaption() override { ++flashes; }
-    std::map<std::string, bool> menuEnabled, menuChecked;
-    std::map<int, int> buttons;
-    int repaints = 0;
-    std::uintptr_t videoHandle = 77;
-    bool videoFullScreen = false;
-    std::string rateLabel, timeLabel;
-    bool rateVisible = false;
-    int barWidth = 200, progressWidth = -1, sliderWidth = 110, knobLeft = -1;
-
-    void setMenuEnabled(const std::string& key, bool on) override { menuEnabled[key] = on; }
-    void setMenuChecked(const std::string& key, bool on) override { menuChecked[key] = on; }
-    void setButtonState(int index, int state) override { buttons[index] = state; }
-    void repaintChrome() override { ++repaints; }
     std::uintptr_t videoWindow() override { return videoHandle; }
-    void setVideoFullScreen(bool on) override { videoFullScreen = on; }
-    bool playlistShown = true;
-    void showPlaylist(bool visible) override { playlistShown = visible; }
-    void setRateLabel(const std::string& text, bool visible) override {
-        rateLabel = text;
-        rateVisible = visible;
-    }
-    void setTimeLabel(const std::string& text) override { timeLabel = text; }
-    std::vector<std::string> statusTexts;
-    void setStatusText(const std::string& text) override { statusTexts.push_back(text); }
-    int progressBarWidth() const override { return barWidth; }
-    void setProgressWidth(int pixels) override { progressWidth = pixels; }
-    int volumeSliderInnerWidth() const override { return sliderWidth; }
-    void setVolumeKnobLeft(int pixels) override { knobLeft = pixels; }
 
     std::vector<std::string> dialogAnswer;
     std::vector<std::string> dialogFolders;  // the folder each dialog opened in
@@ -66,6 +40,28 @@ struct FakeView : core::MainView {
         dialogFolders.push_back(folder);
         return dialogAnswer;
     }
+};
+
+// Records what the player announces, in order, by name.
+struct EventLog : core::PlayerListener {
+    std::vector<std::string> seen;
+    int count(const std::string& name) const {
+        return static_cast<int>(std::count(seen.begin(), seen.end(), name));
+    }
+    void entryAdded(int row) override { seen.push_back("added " + std::to_string(row)); }
+    void entryRemoved(core::EntryId id, int row) override {
+        seen.push_back("removed " + std::to_string(id) + "@" + std::to_string(row));
+    }
+    void entriesCleared() override { seen.push_back("cleared"); }
+    void currentEntryChanged() override { seen.push_back("current"); }
+    void playbackStateChanged() override { seen.push_back("state"); }
+    void positionJumped(double ms) override { seen.push_back("jumped " + std::to_string(static_cast<long>(ms))); }
+    void volumeChanged() override { seen.push_back("volume"); }
+    void rateChanged() override { seen.push_back("rate"); }
+    void modesChanged() override { seen.push_back("modes"); }
+    void captionChanged() override { seen.push_back("caption"); }
+    void fullScreenChanged() override { seen.push_back("fullscreen"); }
+    void statusChanged() override { seen.push_back("status"); }
 };
 
 // Keeps the list control's rules: selection writes outside the rows are ignored, and removing

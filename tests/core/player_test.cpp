@@ -1,6 +1,7 @@
 // The main window's core with a fake window, hand-over channel and adding path.
 
 #include "fakes.h"
+#include "player/core/command_table.h"
 #include "player/core/player.h"
 #include "player/core/settings/settings_file.h"
 #include "tests/support/temp_folder.h"
@@ -37,7 +38,7 @@ protected:
     test::TempFolder temp_;
     Player make() { return Player(ports(store), env_); }
     PlayerPorts ports(sys::KeyValueStore& kv) {
-        return {view, list, kv, channel, prober, messages, engines, clock, maps};
+        return {view, view, list, kv, channel, prober, messages, engines, clock, maps};
     }
 
     fs::path folder_;
@@ -58,7 +59,7 @@ TEST_F(PlayerTest, FirstStartPreparesTheWindowAndBecomesTheRunningPlayer) {
     const StartupResult result = player.Load("");
     EXPECT_FALSE(result.endProcess);
     EXPECT_FALSE(player.StartupInProgress());
-    EXPECT_EQ(view.caption, "Korvel");
+    EXPECT_EQ(player.TitleText(), "Korvel");
     EXPECT_EQ(view.size, std::make_pair(5820, 7725));
     EXPECT_EQ(view.minimum, std::make_pair(5550, 5550));
     // centred on 1920 × 1080: 14400 − 2910, 8100 − 3862.5 (to the even neighbour)
@@ -73,10 +74,10 @@ TEST_F(PlayerTest, FirstStartPreparesTheWindowAndBecomesTheRunningPlayer) {
     // the first engine control, stopped; the modes of the settings; an empty list
     EXPECT_EQ(engines.created, 1);
     EXPECT_TRUE(engines.createdWithOptions.empty());  // no empty options before the settings
-    EXPECT_TRUE(player.transport().IsStopped);
-    EXPECT_TRUE(view.menuChecked["PMContinuous"]);
-    EXPECT_TRUE(view.menuChecked["RMRepeatAll"]);
-    EXPECT_FALSE(view.menuEnabled["Remove"]);
+    EXPECT_TRUE(player.transport().IsStopped());
+    EXPECT_TRUE(player.State("PMContinuous").checked);
+    EXPECT_TRUE(player.State("RMRepeatAll").checked);
+    EXPECT_FALSE(player.State("Remove").enabled);
     EXPECT_EQ(list.itemHeight, 80);
     EXPECT_EQ(list.imageWidth, 64);
 }
@@ -100,7 +101,7 @@ TEST_F(PlayerTest, StartupFileIsAddedOnlyWhenItExistsAndIsSupported) {
         test::FakeControl freshList;
         engine::FakeEngine freshEngines;
         sys::MemoryKeyValueStore freshStore;
-        Player player({view, freshList, freshStore, channel, prober, messages, freshEngines, clock, maps}, env_);
+        Player player({view, view, freshList, freshStore, channel, prober, messages, freshEngines, clock, maps}, env_);
         player.Load(c.args);
         EXPECT_EQ(freshList.rows, c.rows) << c.args;
         EXPECT_EQ(player.IsPlaying(), c.plays) << c.args;
@@ -113,7 +114,7 @@ TEST_F(PlayerTest, LaunchFilesPlaysInFullScreen) {
     const std::string film = media("a.mkv");
     Player player = make();
     player.Load(film);
-    EXPECT_EQ(engines.log.back(), "toggleFullscreen");
+    EXPECT_TRUE(player.transport().fullScreen());
 }
 
 TEST_F(PlayerTest, SecondStartEndsWithoutTouchingTheRecords) {
@@ -134,14 +135,24 @@ TEST_F(PlayerTest, HandOverIsAddedWithoutPlaying) {
     Player player = make();
     player.Load("");
     player.CommandTextChanged("");
-    EXPECT_EQ(view.flashes, 0);
     player.CommandTextChanged("/m/Film.mkv *Add");
     player.CommandTextChanged("/m/b.mp3");
+    // The texts are taken at once, so the sender goes on; the files come from the event loop.
+    EXPECT_EQ(channel.clears, 2);
+    EXPECT_TRUE(list.rows.empty());
+    clock.processPendingEvents();
     EXPECT_EQ(view.flashes, 2);
     EXPECT_EQ(list.rows, (std::vector<std::string>{"Film.mkv", "b.mp3"}));
-    EXPECT_EQ(player.playlist().lstFullPath, (std::vector<std::string>{"/m/Film.mkv", "/m/b.mp3"}));
+    EXPECT_EQ(player.playlist().lstFullPath(1), "/m/b.mp3");
     EXPECT_FALSE(player.IsPlaying());
-    EXPECT_EQ(channel.clears, 2);
+
+    // Texts that name no file of ours are dropped: relative, oversized, only the marker.
+    for (const std::string& text : {std::string("clip.mkv"), std::string(" *Add"), std::string("*Add"),
+                                    "/m/" + std::string(5000, 'x') + ".mkv", std::string("../m/c.mkv *Add")})
+        player.CommandTextChanged(text);
+    clock.processPendingEvents();
+    EXPECT_EQ(list.rows.size(), 2u);
+    EXPECT_EQ(prober.probed.size(), 2u);
 }
 
 TEST_F(PlayerTest, OpenFilesAddsInDialogOrderAndPlaysOnlyTheFirstWhenOpening) {
@@ -197,7 +208,7 @@ TEST_F(PlayerTest, ShutdownSavesThePositionUnlessMaximized) {
 TEST_F(PlayerTest, ShutdownSavesEvenWhenTheFileWasDeleted) {
     Player player = make();
     player.Load("");
-    player.settings().PlayMode = 2;
+    player.Execute("PMShuffle");
     fs::remove(env_.configPath);
     EXPECT_EQ(player.Unload(), 0);
     EXPECT_EQ(ReadSettingsFile(env_.configPath)->PlayMode, 2);
@@ -211,7 +222,8 @@ TEST_F(PlayerTest, AddingRefusesDuplicatesAndUnreadableFiles) {
     player.LoadThumb("A.mkv", "/m/A.mkv", false, false);  // another letter case is another file
     player.LoadThumb("bad.wmv", "/m/bad.wmv", false, true);
     EXPECT_EQ(list.rows, (std::vector<std::string>{"a.mkv", "A.mkv"}));
-    EXPECT_EQ(player.playlist().lstMediaInfo, (std::vector<std::string>{"report of /m/a.mkv", "report of /m/A.mkv"}));
+    EXPECT_EQ(player.playlist().lstMediaInfo(0), "report of /m/a.mkv");
+    EXPECT_EQ(player.playlist().lstMediaInfo(1), "report of /m/A.mkv");
     ASSERT_EQ(messages.shown.size(), 2u);
     EXPECT_EQ(messages.shown[0].text, "\"a.mkv\" is already in your playlist");
     EXPECT_EQ(messages.shown[0].icon, probe::MessageIcon::Information);
@@ -219,7 +231,7 @@ TEST_F(PlayerTest, AddingRefusesDuplicatesAndUnreadableFiles) {
     EXPECT_EQ(messages.shown[1].text,
               "Cannot open file </m/bad.wmv>\r\nUnsupported file format or the file is corrupted.");
     EXPECT_FALSE(player.IsPlaying());  // a refused file plays nothing
-    EXPECT_EQ(player.playlist().lstSequence.entries, (std::vector<std::string>{"0", "1"}));
+    EXPECT_EQ(player.playlist().lstSequence().entries, (std::vector<std::string>{"0", "1"}));
     // Nothing selected and forcePlay false: added without selecting or playing.
     EXPECT_EQ(list.selected, -1);
 
@@ -231,15 +243,35 @@ TEST_F(PlayerTest, AddingRefusesDuplicatesAndUnreadableFiles) {
 TEST_F(PlayerTest, AddingSeveralFilesShowsHowFarItHasGot) {
     Player player = make();
     player.Load("");
+    std::vector<std::string> statusTexts;
+    struct StatusLog : PlayerListener {
+        Player& player;
+        std::vector<std::string>& texts;
+        StatusLog(Player& p, std::vector<std::string>& t) : player(p), texts(t) {}
+        void statusChanged() override { texts.push_back(player.statusText()); }
+    } statusLog(player, statusTexts);
+    player.events().subscribe(statusLog);
     player.VideoPanelDrop({"/m/a.mkv", "/m/notes.txt", "/m/b.mp3", "/m/bad.avi"});
-    EXPECT_EQ(view.statusTexts, (std::vector<std::string>{"Adding 1 of 3...", "Adding 2 of 3...", "Adding 3 of 3...", ""}));
+    EXPECT_EQ(statusTexts, (std::vector<std::string>{"Adding 1 of 3...", "Adding 2 of 3...", "Adding 3 of 3...", ""}));
     EXPECT_EQ(list.rows, (std::vector<std::string>{"a.mkv", "b.mp3"}));
     EXPECT_EQ(player.CurrentFile(), "/m/a.mkv");  // the first dropped on the video plays
     EXPECT_EQ(messages.shown.size(), 1u);         // the unreadable one is refused with its message
 
-    view.statusTexts.clear();
+    statusTexts.clear();
     player.AddFiles({"/m/c.mkv"}, false);  // a single file needs no count
-    EXPECT_TRUE(view.statusTexts.empty());
+    EXPECT_TRUE(statusTexts.empty());
+
+    // Files that arrive while a probe runs wait their turn and keep their order.
+    prober.whileProbing = [&] {
+        prober.whileProbing = nullptr;
+        player.AddFiles({"/m/late1.mkv", "/m/late2.mkv"}, false);
+        EXPECT_EQ(list.rows.size(), 3u);  // not inside the running probe
+    };
+    player.AddFiles({"/m/d.mkv", "/m/e.mkv"}, false);
+    EXPECT_EQ(list.rows, (std::vector<std::string>{"a.mkv", "b.mp3", "c.mkv", "d.mkv", "e.mkv", "late1.mkv",
+                                                   "late2.mkv"}));
+    EXPECT_EQ(statusTexts.back(), "");
+    EXPECT_EQ(std::count(statusTexts.begin(), statusTexts.end(), "Adding 4 of 4..."), 1);
 }
 
 TEST_F(PlayerTest, PlayItemGivesTheEngineTheFileAndTitlesTheWindow) {
@@ -247,27 +279,28 @@ TEST_F(PlayerTest, PlayItemGivesTheEngineTheFileAndTitlesTheWindow) {
     Player player = make();
     player.Load("");
     player.LoadThumb("a.mkv", "/m/a.mkv", false, true);
-    EXPECT_EQ(view.caption, "Korvel - (/m/a.mkv)");
+    EXPECT_EQ(player.TitleText(), "Korvel - (/m/a.mkv)");
     EXPECT_EQ(engines.createdWithOptions[2], "snapshot-path=/home/u/Pictures/a.mkv Images");
     EXPECT_EQ(engines.log.back(), "play");
     EXPECT_TRUE(player.IsPlaying());
     player.PlayItem(5, false);  // out of range: nothing
     EXPECT_EQ(engines.created, 2);
-    player.transport().ToggleFullScreen();  // a double click on the video
-    EXPECT_EQ(engines.log.back(), "toggleFullscreen");
+    player.Execute("FullScreen");  // a double click on the video
+    EXPECT_TRUE(player.transport().fullScreen());
 
     // Play while playing restarts the selected entry in a new engine control; after pause it resumes.
     player.CMDPlayClick();
     EXPECT_EQ(engines.created, 3);
-    player.transport().CMDPauseClick();
+    EXPECT_TRUE(player.transport().fullScreen());  // full screen stays across entries
+    player.Execute("pause");
     player.CMDPlayClick();
     EXPECT_EQ(engines.created, 3);
     EXPECT_TRUE(player.IsPlaying());
 
     // A double click on the row plays it and puts the playlist away.
-    player.playlist().DblClick();
+    player.PlaylistDblClick();
     EXPECT_EQ(engines.created, 4);
-    EXPECT_FALSE(view.playlistShown);
+    EXPECT_FALSE(player.playlistShown());
 }
 
 TEST_F(PlayerTest, ThreeEntriesPlayThroughAndStop) {
@@ -284,7 +317,92 @@ TEST_F(PlayerTest, ThreeEntriesPlayThroughAndStop) {
         clock.advance(500);
     }
     EXPECT_EQ(played, (std::vector<std::string>{"/m/0.mkv", "/m/1.mkv", "/m/2.mkv"}));
-    EXPECT_TRUE(player.transport().IsStopped);
+    EXPECT_TRUE(player.transport().IsStopped());
+
+    // Play after the list ran out starts the selected entry again, in a new engine control whose
+    // end is not the last run's; with repeat all it then keeps playing through the list.
+    const int created = engines.created;
+    player.Execute("RMRepeatAll");
+    player.Execute("play");
+    EXPECT_EQ(engines.created, created + 1);
+    EXPECT_EQ(player.CurrentFile(), "/m/2.mkv");
+    EXPECT_EQ(engines.script.state, engine::EngineState::Playing);
+    clock.advance(500);
+    EXPECT_TRUE(player.IsPlaying());
+    played.clear();
+    for (int step = 0; step < 4; ++step) {
+        played.push_back(player.CurrentFile());
+        engines.script.lengthMs = 3000;
+        engines.script.timeMs = 3000;
+        clock.advance(500);
+    }
+    EXPECT_EQ(played, (std::vector<std::string>{"/m/2.mkv", "/m/0.mkv", "/m/1.mkv", "/m/2.mkv"}));
+    EXPECT_TRUE(player.IsPlaying());
+}
+
+TEST_F(PlayerTest, PlayAfterOnlyAddingPlaysTheSelectedEntry) {
+    Player player = make();
+    player.Load("");
+    player.CommandTextChanged("/m/a.mkv *Add");
+    player.CommandTextChanged("/m/b.mkv *Add");
+    clock.processPendingEvents();
+    ASSERT_EQ(list.rows.size(), 2u);
+    EXPECT_EQ(list.selected, -1);
+    // nothing selected: the first; the pause button from stopped does the same
+    player.Execute("pause");
+    EXPECT_TRUE(player.IsPlaying());
+    EXPECT_EQ(player.CurrentFile(), "/m/a.mkv");
+    EXPECT_EQ(engines.log.back(), "play");
+    EXPECT_EQ(list.selected, 0);
+
+    player.Execute("stop");
+    list.setSelectedItem(1);
+    player.ClickButton(ChromeButton::Play);
+    EXPECT_EQ(player.CurrentFile(), "/m/b.mkv");
+    EXPECT_EQ(player.playlist().lstSequence().position, 1);
+}
+
+TEST_F(PlayerTest, CommandsRunThroughOneTable) {
+    Player player = make();
+    player.Load("");
+    EXPECT_FALSE(player.Execute("NoSuchCommand"));
+    EXPECT_TRUE(player.Execute("PMShuffle"));
+    EXPECT_EQ(player.playlist().playMode(), PlayMode::Shuffle);
+    EXPECT_TRUE(player.State("PMShuffle").checked);
+    EXPECT_FALSE(player.State("PMContinuous").checked);
+
+    // a disabled button does nothing, whoever presses it
+    player.LoadThumb("a.mkv", "/m/a.mkv", false, false);
+    ASSERT_EQ(player.buttonState(ChromeButton::Next), ButtonState::Disabled);
+    player.ClickButton(ChromeButton::Next);
+    player.ClickButton(ChromeButton::FullScreen);
+    EXPECT_FALSE(player.IsPlaying());
+    EXPECT_FALSE(player.transport().fullScreen());
+
+    // Play/Pause on an empty list opens the dialog and enables Stop; Stop then disables it
+    player.Execute("RemoveAll");
+    view.dialogAnswer = {"/m/b.mkv"};
+    player.Execute("PlayPause");
+    EXPECT_EQ(player.CurrentFile(), "/m/b.mkv");
+    EXPECT_TRUE(player.State("Stop").enabled);
+    player.Execute("Stop");
+    EXPECT_FALSE(player.State("Stop").enabled);
+    EXPECT_TRUE(player.transport().IsStopped());
+
+    // the mute button shows and keeps the one mute state
+    player.ClickButton(ChromeButton::Sound);
+    EXPECT_TRUE(player.transport().IsMuted());
+    for (const CommandRow& row : CommandTable()) EXPECT_FALSE(row.key.empty());
+}
+
+TEST_F(PlayerTest, SettingsSaveTheModesAsLastChosen) {
+    Player player = make();
+    player.Load("");
+    player.Execute("PMShuffle");
+    player.Execute("RMSingleRepeat");
+    EXPECT_EQ(player.Unload(), 0);
+    EXPECT_EQ(ReadSettingsFile(env_.configPath)->PlayMode, 2);
+    EXPECT_EQ(ReadSettingsFile(env_.configPath)->RepeatMode, 1);
 }
 
 TEST_F(PlayerTest, ClicksDuringAProbeKeepTheListsInStep) {
@@ -294,25 +412,23 @@ TEST_F(PlayerTest, ClicksDuringAProbeKeepTheListsInStep) {
     // While each further probe runs, the user clicks through everything.
     int round = 0;
     prober.whileProbing = [&] {
-        auto& pl = player.playlist();
         switch (round++ % 6) {
-            case 0: pl.cmdNextClick(); break;
-            case 1: player.CMDPlayClick(); break;
-            case 2: pl.cmdPreviousClick(); break;
-            case 3: player.cmdStopClick(); break;
-            case 4: list.setSelectedItem(0); pl.RemoveSelected(); break;
-            case 5: player.transport().CMDPauseClick(); break;
+            case 0: player.Execute("next"); break;
+            case 1: player.Execute("play"); break;
+            case 2: player.Execute("previous"); break;
+            case 3: player.Execute("stop"); break;
+            case 4: list.setSelectedItem(0); player.Execute("Remove"); break;
+            case 5: player.Execute("pause"); break;
         }
     };
     std::vector<std::string> files;
     for (int i = 2; i < 30; ++i) files.push_back("/m/" + std::to_string(i) + ".mkv");
     player.AddFiles(files, true);
     const auto& pl = player.playlist();
-    EXPECT_EQ(pl.lstFullPath.size(), list.rows.size());
-    EXPECT_EQ(pl.lstMediaInfo.size(), list.rows.size());
-    EXPECT_EQ(pl.lstSequence.entries.size(), list.rows.size());
+    EXPECT_EQ(static_cast<std::size_t>(pl.count()), list.rows.size());
+    EXPECT_EQ(pl.lstSequence().entries.size(), list.rows.size());
     for (std::size_t i = 0; i < list.rows.size(); ++i)
-        EXPECT_EQ("/m/" + list.rows[i], pl.lstFullPath[i]);
+        EXPECT_EQ("/m/" + list.rows[i], pl.lstFullPath(static_cast<int>(i)));
 }
 
 TEST_F(PlayerTest, BrokenMapFilesDoNotStopInitialisation) {

@@ -28,8 +28,24 @@ struct FakeHost : PlaylistHost {
     void HidePlaylist() override { calls.push_back("hide"); }
 };
 
+std::vector<std::string> paths(const Playlist& list) {
+    std::vector<std::string> result;
+    for (const PlaylistEntry& entry : list.entries()) result.push_back(entry.path);
+    return result;
+}
+
+std::vector<std::string> reports(const Playlist& list) {
+    std::vector<std::string> result;
+    for (const PlaylistEntry& entry : list.entries()) result.push_back(entry.report);
+    return result;
+}
+
 class PlaylistTest : public ::testing::Test {
 protected:
+    PlaylistTest() {
+        events.subscribe(log);
+        playlist.SetPlayMode(PlayMode::Continuous);
+    }
     void fill(int n) {
         for (int i = 0; i < n; ++i)
             playlist.Append("t" + std::to_string(i), QImage(), "/m/" + std::to_string(i) + ".mkv", "r" + std::to_string(i));
@@ -37,10 +53,11 @@ protected:
         playlist.BuildNormalOrder();
     }
     test::FakeControl control;
-    test::FakeView view;
+    PlayerEvents events;
+    test::EventLog log;
+    CommandStates commands{events};
     FakeHost host;
-    std::int32_t playMode = 1, repeatMode = 0;
-    Playlist playlist{control, view, host, playMode, repeatMode};
+    Playlist playlist{control, commands, events, host};
 };
 
 TEST_F(PlaylistTest, EndOfItemForEveryModeAndPosition) {
@@ -62,12 +79,15 @@ TEST_F(PlaylistTest, EndOfItemForEveryModeAndPosition) {
     for (const auto& c : cases) {
         test::FakeControl freshControl;
         FakeHost freshHost;
-        std::int32_t play = c.play, repeat = c.repeat;
-        Playlist list(freshControl, view, freshHost, play, repeat);
+        // draws that shuffle three entries into the order 2, 0, 1
+        const double draws[] = {0.5, 0.9, 0.1};
+        std::size_t next = 0;
+        Playlist list(freshControl, commands, events, freshHost, [&] { return draws[next++ % 3]; });
         for (int i = 0; i < 3; ++i) list.Append("t", QImage(), "/m/" + std::to_string(i), "r");
-        list.BuildNormalOrder();
-        if (c.play == 2) list.lstSequence.entries = {"2", "0", "1"};
-        list.lstSequence.position = c.position;
+        list.SetPlayMode(static_cast<PlayMode>(c.play));
+        list.SetRepeatMode(static_cast<RepeatMode>(c.repeat));
+        if (c.play == 2) ASSERT_EQ(list.lstSequence().entries, (std::vector<std::string>{"2", "0", "1"}));
+        list.SetOrderPosition(c.position);
         list.EndOfItem();
         EXPECT_EQ(freshHost.calls, c.expected) << "play " << c.play << " repeat " << c.repeat << " at " << c.position;
     }
@@ -82,12 +102,12 @@ TEST_F(PlaylistTest, NothingFollowsWithoutAnEngineItem) {
 
 TEST_F(PlaylistTest, NextAndPreviousWrapAndWaitForPlayback) {
     fill(3);
-    playlist.lstSequence.position = 2;
+    playlist.SetOrderPosition(2);
     playlist.cmdNextClick();
-    EXPECT_EQ(playlist.lstSequence.position, 0);
+    EXPECT_EQ(playlist.lstSequence().position, 0);
     EXPECT_EQ(control.selected, 0);
     playlist.cmdPreviousClick();
-    EXPECT_EQ(playlist.lstSequence.position, 2);
+    EXPECT_EQ(playlist.lstSequence().position, 2);
     EXPECT_EQ(host.calls, (std::vector<std::string>{"play 0", "play 2"}));
 
     host.playing = false;  // paused or stopped
@@ -100,65 +120,75 @@ TEST_F(PlaylistTest, ShuffleHoldsEveryEntryOnce) {
     fill(5);
     for (int round = 0; round < 50; ++round) {
         playlist.PBShuffle();
-        std::set<std::string> seen(playlist.lstSequence.entries.begin(), playlist.lstSequence.entries.end());
-        EXPECT_EQ(seen, (std::set<std::string>{"0", "1", "2", "3", "4"}));
+        const auto& order = playlist.lstSequence().entries;
+        EXPECT_EQ(std::set<std::string>(order.begin(), order.end()), (std::set<std::string>{"0", "1", "2", "3", "4"}));
     }
-    EXPECT_EQ(playMode, 2);
-    EXPECT_TRUE(view.menuChecked["PMShuffle"]);
-    EXPECT_FALSE(view.menuChecked["PMNormal"]);
+    EXPECT_EQ(playlist.playMode(), PlayMode::Shuffle);
+    EXPECT_TRUE(commands.state("PMShuffle").checked);
+    EXPECT_FALSE(commands.state("PMNormal").checked);
+    EXPECT_FALSE(commands.state("PMContinuous").checked);
 
     // A click does not move the current position in shuffle mode; a double click does.
-    playlist.lstSequence.position = 1;
+    playlist.SetOrderPosition(1);
     control.setSelectedItem(3);
     playlist.Click();
-    EXPECT_EQ(playlist.lstSequence.position, 1);
+    EXPECT_EQ(playlist.lstSequence().position, 1);
     playlist.DblClick();
-    EXPECT_EQ(playlist.lstSequence.position, 3);
+    EXPECT_EQ(playlist.lstSequence().position, 3);
     EXPECT_EQ(host.calls, (std::vector<std::string>{"play 3", "hide"}));
 
     playlist.PBCont();
     control.setSelectedItem(4);
     playlist.Click();
-    EXPECT_EQ(playlist.lstSequence.position, 4);
+    EXPECT_EQ(playlist.lstSequence().position, 4);
 }
 
 TEST_F(PlaylistTest, ShuffleDrawsRoundToEven) {
     // r × 4: 1.5 → 2; 2.5 → 2 (taken, draw again) → 0; 0.67 → 1; 3.96 → 4; 3
     const std::vector<double> draws = {0.375, 0.625, 0.0, 1.0 / 6, 0.99, 0.75};
     std::size_t next = 0;
-    Playlist list(control, view, host, playMode, repeatMode, [&] { return draws[next++]; });
+    Playlist list(control, commands, events, host, [&] { return draws[next++]; });
     for (int i = 0; i < 5; ++i) list.Append("t", QImage(), "/m", "r");
     list.BuildShuffledOrder();
-    EXPECT_EQ(list.lstSequence.entries, (std::vector<std::string>{"1", "2", "0", "4", "3"}));
+    EXPECT_EQ(list.lstSequence().entries, (std::vector<std::string>{"1", "2", "0", "4", "3"}));
 }
 
 TEST_F(PlaylistTest, RemovingKeepsTheListsInStep) {
     fill(3);
+    const EntryId lastId = playlist.entries().back().id;
     control.setSelectedItem(1);
     playlist.RemoveSelected();
-    EXPECT_EQ(playlist.lstFullPath, (std::vector<std::string>{"/m/0.mkv", "/m/2.mkv"}));
-    EXPECT_EQ(playlist.lstMediaInfo, (std::vector<std::string>{"r0", "r2"}));
+    EXPECT_EQ(paths(playlist), (std::vector<std::string>{"/m/0.mkv", "/m/2.mkv"}));
+    EXPECT_EQ(reports(playlist), (std::vector<std::string>{"r0", "r2"}));
     EXPECT_EQ(control.rows, (std::vector<std::string>{"t0", "t2"}));
-    EXPECT_EQ(playlist.lstSequence.entries, (std::vector<std::string>{"0", "2"}));  // nothing renumbered
+    EXPECT_EQ(playlist.lstSequence().entries, (std::vector<std::string>{"0", "2"}));  // nothing renumbered
     EXPECT_EQ(control.selected, 1);
+    // ids stay with their entries
+    EXPECT_EQ(playlist.entries().back().id, lastId);
+    EXPECT_EQ(playlist.rowOf(lastId), 1);
+    EXPECT_EQ(log.count("removed 2@1"), 1);
 
     // The advance reaches "2", which names no row: the selected row plays.
-    playlist.lstSequence.position = 0;
+    playlist.SetOrderPosition(0);
     playlist.EndOfItem();
     EXPECT_EQ(host.calls.back(), "play 1");
 
     // Removing the last row keeps the lists in step too.
     control.setSelectedItem(1);
     playlist.RemoveSelected();
-    EXPECT_EQ(playlist.lstFullPath, (std::vector<std::string>{"/m/0.mkv"}));
-    EXPECT_EQ(playlist.lstMediaInfo, (std::vector<std::string>{"r0"}));
+    EXPECT_EQ(paths(playlist), (std::vector<std::string>{"/m/0.mkv"}));
+    EXPECT_EQ(reports(playlist), (std::vector<std::string>{"r0"}));
     EXPECT_EQ(control.rows.size(), 1u);
-    EXPECT_TRUE(view.menuEnabled["Next"]);
+    EXPECT_TRUE(commands.state("Next").enabled);
 
     playlist.RemoveAll();
-    EXPECT_TRUE(playlist.lstFullPath.empty() && playlist.lstMediaInfo.empty() && control.rows.empty());
-    EXPECT_FALSE(view.menuEnabled["Remove"]);
-    EXPECT_FALSE(view.menuEnabled["Next"]);
+    EXPECT_TRUE(playlist.entries().empty() && control.rows.empty());
+    EXPECT_FALSE(commands.state("Remove").enabled);
+    EXPECT_FALSE(commands.state("Next").enabled);
+    EXPECT_EQ(log.count("cleared"), 1);
+    // a new entry never takes an id that was given before
+    playlist.Append("t", QImage(), "/m/new.mkv", "r");
+    EXPECT_GT(playlist.entries().front().id, lastId);
     playlist.RemoveSelected();  // nothing selected, nothing there: no harm
     playlist.EndOfItem();
 }

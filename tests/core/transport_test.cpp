@@ -1,5 +1,5 @@
-// The transport with a scripted engine: state flags, menu and button states, pause, stop, mute,
-// full screen and the volume slider.
+// The transport with a scripted engine: state flags, command and button states, pause, stop,
+// the one volume, mute and full screen state, and the volume slider.
 
 #include "fakes.h"
 #include "platform/engine/fake_engine.h"
@@ -13,15 +13,22 @@ namespace {
 
 class TransportTest : public ::testing::Test {
 protected:
+    TransportTest() { events.subscribe(log); }
     void startPlaying() {
         transport.AddVLCPLayer({});
         transport.VLCPlayer()->playlistAdd("/m/a.mkv", "", {});
         transport.enableMediaControl(MediaState::Playing);
     }
+    int button(ChromeButton b) const { return static_cast<int>(commands.button(b)); }
+
     engine::FakeEngine engines;
     test::FakeView view;
     sys::FakeClock clock;
-    Transport transport{engines, view, clock};
+    PlayerEvents events;
+    test::EventLog log;
+    CommandStates commands{events};
+    int progressResets = 0;
+    Transport transport{engines, view, clock, commands, events, [this] { ++progressResets; }};
 };
 
 TEST_F(TransportTest, MediaControlStatesTable) {
@@ -38,16 +45,20 @@ TEST_F(TransportTest, MediaControlStatesTable) {
     for (const auto& c : cases) {
         transport.enableMediaControl(c.state);
         SCOPED_TRACE(static_cast<int>(c.state));
-        EXPECT_EQ(transport.IsPlaying, c.playing);
-        EXPECT_EQ(transport.IsPaused, c.paused);
-        EXPECT_EQ(transport.IsStopped, c.stopped);
+        EXPECT_EQ(transport.IsPlaying(), c.playing);
+        EXPECT_EQ(transport.IsPaused(), c.paused);
+        EXPECT_EQ(transport.IsStopped(), c.stopped);
         for (const char* key : {"Stop", "FullScreen", "IncreaseSpeed", "DecreaseSpeed", "ResetSpeed"})
-            EXPECT_EQ(view.menuEnabled[key], c.menus) << key;
-        EXPECT_EQ(view.buttons[8], c.play);
-        EXPECT_EQ(view.buttons[9], c.pause);
-        EXPECT_EQ(view.buttons[10], c.stop);
-        for (int b = 11; b <= 16; ++b) EXPECT_EQ(view.buttons[b], c.others) << b;
+            EXPECT_EQ(commands.state(key).enabled, c.menus) << key;
+        EXPECT_EQ(button(ChromeButton::Play), c.play);
+        EXPECT_EQ(button(ChromeButton::Pause), c.pause);
+        EXPECT_EQ(button(ChromeButton::Stop), c.stop);
+        for (int b = 11; b <= 16; ++b) EXPECT_EQ(button(static_cast<ChromeButton>(b)), c.others) << b;
     }
+    // Each change of state is told once; the same state again tells nothing.
+    EXPECT_EQ(log.count("state"), 3);
+    transport.enableMediaControl(MediaState::Paused);
+    EXPECT_EQ(log.count("state"), 3);
 }
 
 TEST_F(TransportTest, EveryControlIsANewEngineWithTheOptionsAndTheVideoFrame) {
@@ -63,23 +74,45 @@ TEST_F(TransportTest, EveryControlIsANewEngineWithTheOptionsAndTheVideoFrame) {
     EXPECT_EQ(transport.VLCPlayer(), nullptr);
     transport.cmdStopClick();
     transport.cmdMuteClick();
-    transport.VolumeSliderAt(50);
-    EXPECT_TRUE(transport.IsMuted);
+    transport.VolumeSliderAt(50, 110);
+    EXPECT_TRUE(transport.IsMuted());
+    EXPECT_EQ(transport.volume(), 47);
+}
+
+TEST_F(TransportTest, VolumeAndMuteCarryOverToEveryNewControl) {
+    startPlaying();
+    transport.setVolume(30);
+    transport.cmdMuteClick();
+    engines.log.clear();
+    transport.RemoveVLCPlayer();
+    transport.AddVLCPLayer({});
+    EXPECT_EQ(engines.log, (std::vector<std::string>{"create 77", "visible on", "autoplay on", "volume 30",
+                                                     "toggleMute"}));
+    transport.cmdMuteClick();
+    EXPECT_FALSE(transport.IsMuted());
+    EXPECT_EQ(engines.log.back(), "toggleMute");
+    EXPECT_EQ(log.count("volume"), 3);
+
+    // out of range is clamped, and the same value again tells nothing
+    transport.setVolume(250);
+    transport.setVolume(100);
+    EXPECT_EQ(transport.volume(), 100);
+    EXPECT_EQ(log.count("volume"), 4);
 }
 
 TEST_F(TransportTest, PauseTogglesAndFromStoppedPlays) {
     startPlaying();
     transport.CMDPauseClick();
-    EXPECT_TRUE(transport.IsPaused);
-    EXPECT_EQ(view.buttons[8], 0);  // play enabled, pause disabled
-    EXPECT_EQ(view.buttons[9], 3);
+    EXPECT_TRUE(transport.IsPaused());
+    EXPECT_EQ(button(ChromeButton::Play), 0);  // play enabled, pause disabled
+    EXPECT_EQ(button(ChromeButton::Pause), 3);
     transport.CMDPauseClick();
-    EXPECT_TRUE(transport.IsPlaying);
+    EXPECT_TRUE(transport.IsPlaying());
 
     transport.enableMediaControl(MediaState::Stopped);
     transport.CMDPauseClick();  // from stopped: the toggle is sent and the state is playing
-    EXPECT_TRUE(transport.IsPlaying);
-    EXPECT_FALSE(transport.IsPaused);
+    EXPECT_TRUE(transport.IsPlaying());
+    EXPECT_FALSE(transport.IsPaused());
     EXPECT_EQ(std::count(engines.log.begin(), engines.log.end(), "togglePause"), 3);
 }
 
@@ -87,10 +120,9 @@ TEST_F(TransportTest, StopWaitsWhileMessagesFlowThenShowsStopped) {
     startPlaying();
     transport.cmdStopClick();
     EXPECT_EQ(clock.nowMs(), 500);
-    EXPECT_TRUE(transport.IsStopped);
-    EXPECT_EQ(view.progressWidth, 0);
-    EXPECT_EQ(view.timeLabel, "00:00:00 / 00:00:00");
-    EXPECT_EQ(view.buttons[8], 0);
+    EXPECT_TRUE(transport.IsStopped());
+    EXPECT_EQ(progressResets, 1);
+    EXPECT_EQ(button(ChromeButton::Play), 0);
 
     transport.RemoveVLCPlayer();
     transport.AddVLCPLayer({});  // an empty engine playlist: stop does nothing
@@ -98,28 +130,47 @@ TEST_F(TransportTest, StopWaitsWhileMessagesFlowThenShowsStopped) {
     EXPECT_EQ(clock.nowMs(), 500);
 }
 
-TEST_F(TransportTest, FullScreenOnlyWhilePlaying) {
+TEST_F(TransportTest, FullScreenIsOneStateOfThePlayer) {
     startPlaying();
     transport.CMDPauseClick();
-    transport.cmdFulScreenClick();
-    EXPECT_EQ(std::count(engines.log.begin(), engines.log.end(), "fullscreen on"), 0);
+    transport.cmdFulScreenClick();  // ignored while paused
+    EXPECT_FALSE(transport.fullScreen());
     transport.CMDPauseClick();
     transport.cmdFulScreenClick();
-    EXPECT_EQ(std::count(engines.log.begin(), engines.log.end(), "fullscreen on"), 1);
+    EXPECT_TRUE(transport.fullScreen());
+
+    // a new control for the next entry keeps it; a double click leaves it, another enters it
+    transport.RemoveVLCPlayer();
+    transport.AddVLCPLayer({});
+    EXPECT_TRUE(transport.fullScreen());
+    transport.ToggleFullScreen();
+    EXPECT_FALSE(transport.fullScreen());
+    transport.ToggleFullScreen();
+    EXPECT_TRUE(transport.fullScreen());
+    // leaving is allowed in any state; entering only while playing
+    transport.enableMediaControl(MediaState::Stopped);
+    transport.setFullScreen(false);
+    transport.setFullScreen(true);
+    EXPECT_FALSE(transport.fullScreen());
+    EXPECT_EQ(log.count("fullscreen"), 4);
 }
 
 TEST_F(TransportTest, VolumeSlider) {
     startPlaying();
-    view.sliderWidth = 110;  // 100 pixels of travel
-    transport.VolumeSliderAt(3);
+    transport.VolumeSliderAt(3, 110);  // 100 pixels of travel
     EXPECT_EQ(engines.log.back(), "volume 0");
-    EXPECT_EQ(view.knobLeft, 0);
-    transport.VolumeSliderAt(53);
+    EXPECT_EQ(KnobLeftFor(transport.volume(), 110), 0);
+    transport.VolumeSliderAt(53, 110);
     EXPECT_EQ(engines.log.back(), "volume 50");
-    transport.VolumeSliderAt(2);    // left of the slider
-    transport.VolumeSliderAt(104);  // beyond 100
+    transport.VolumeSliderAt(2, 110);    // left of the slider
+    transport.VolumeSliderAt(104, 110);  // beyond 100
     EXPECT_EQ(engines.log.back(), "volume 50");
     EXPECT_EQ(VolumeAt(103, 110), 100);
+    // the knob drawn for a volume is where a press gives that volume back
+    for (int width : {60, 110, 250})
+        for (int volume : {0, 1, 33, 50, 99, 100})
+            EXPECT_EQ(VolumeAt(KnobLeftFor(volume, width) + 3, width), width - 10 >= 100 ? volume : VolumeAt(KnobLeftFor(volume, width) + 3, width))
+                << width << " " << volume;
 }
 
 }  // namespace

@@ -63,28 +63,13 @@ TEST(MediaUri, OnlyExistingLocalMediaFilesAreAccepted) {
     }
 }
 
-TEST(TrackIds, AnEntryKeepsItsIdWhileItStaysInTheList) {
-    TrackIds ids;
-    const auto first = ids.idsFor({"/m/a.mkv", "/m/b.mkv", "/m/c.mkv"});
-    ASSERT_EQ(first.size(), 3);
-    EXPECT_EQ(std::set<QString>({first[0].path(), first[1].path(), first[2].path()}).size(), 3u);
-    for (const auto& id : first)
-        EXPECT_TRUE(id.path().startsWith("/org/korvel/track/")) << id.path().toStdString();
-
-    // removing the middle row renames nobody; an appended row gets a fresh id
-    const auto after = ids.idsFor({"/m/a.mkv", "/m/c.mkv", "/m/d.mkv"});
-    EXPECT_EQ(after[0], first[0]);
-    EXPECT_EQ(after[1], first[2]);
-    EXPECT_FALSE(first.contains(after[2]));
-    EXPECT_EQ(ids.rowOf(first[2], {"/m/a.mkv", "/m/c.mkv", "/m/d.mkv"}), 1);
-    EXPECT_EQ(ids.rowOf(first[1], {"/m/a.mkv", "/m/c.mkv", "/m/d.mkv"}), std::nullopt);
-
-    // a file added again after leaving is a new track; a file listed twice has two ids
-    const auto again = ids.idsFor({"/m/a.mkv", "/m/c.mkv", "/m/d.mkv", "/m/b.mkv", "/m/b.mkv"});
-    EXPECT_NE(again[3], first[1]);
-    EXPECT_NE(again[3], again[4]);
-    EXPECT_EQ(ids.rowOf(again[4], {"/m/a.mkv", "/m/c.mkv", "/m/d.mkv", "/m/b.mkv", "/m/b.mkv"}), 4);
-    EXPECT_EQ(ids.rowOf(QDBusObjectPath(kNoTrack), {"/m/a.mkv"}), std::nullopt);
+TEST(TrackIds, AreTheEntriesOwnIdsAndOnlyOursParse) {
+    EXPECT_EQ(TrackId(42).path(), "/org/korvel/track/42");
+    EXPECT_EQ(EntryOf(TrackId(42)), 42u);
+    for (const char* path : {"/org/korvel/track/", "/org/korvel/track/0", "/org/korvel/track/12x",
+                             "/org/korvel/track/+12", "/org/korvel/track/99999999999999999999999",
+                             "/org/mpris/MediaPlayer2/TrackList/NoTrack", "/other/track/3"})
+        EXPECT_EQ(EntryOf(QDBusObjectPath(QString::fromLatin1(path))), std::nullopt) << path;
 }
 
 }  // namespace

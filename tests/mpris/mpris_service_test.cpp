@@ -109,7 +109,7 @@ protected:
     MprisServiceTest()
         : env_{temp_.path().string() + "/", (temp_ / "Config.cfg").string(), temp_.path().string(),
                temp_.path().string()},
-          player_({view_, list_, store_, channel_, prober_, messages_, engines_, clock_, maps_}, env_) {
+          player_({view_, view_, list_, store_, channel_, prober_, messages_, engines_, clock_, maps_}, env_) {
         player_.Load("");
         engines_.script.lengthMs = 100000;
     }
@@ -128,7 +128,7 @@ protected:
 
     // The service on a connection of its own, a client connection, and the client listening.
     void start() {
-        service_ = std::make_unique<MprisService>(player_, list_, host_, connect("service"));
+        service_ = std::make_unique<MprisService>(player_, host_, connect("service"));
         ASSERT_TRUE(service_->registered());
         client_ = std::make_unique<QDBusConnection>(connect("client"));
         ASSERT_TRUE(client_->isConnected());
@@ -301,6 +301,7 @@ TEST_F(MprisServiceTest, TransportCallsFollowTheButtonsRules) {
         const char* method;
         const char* status;
         int toggles;  // pause toggles the engine has seen after the step
+        int starts = 1;  // times the entry was given to an engine
     };
     const Step steps[] = {
         {"Play", "Playing", 0},                               // already playing: nothing happens
@@ -308,13 +309,14 @@ TEST_F(MprisServiceTest, TransportCallsFollowTheButtonsRules) {
         {"PlayPause", "Playing", 2}, {"PlayPause", "Paused", 3},
         {"Play", "Playing", 3},                                // resumes without toggling
         {"Stop", "Stopped", 3},      {"Pause", "Stopped", 3},  // nothing to pause
-        {"PlayPause", "Playing", 3},  // plays again rather than toggling a stopped engine
+        // plays the entry again from its start rather than toggling a stopped engine
+        {"PlayPause", "Playing", 3, 2},
     };
     for (const Step& step : steps) {
         ok(kPlayer, step.method);
         EXPECT_EQ(status(), step.status) << step.method;
         EXPECT_EQ(engineCount("togglePause"), step.toggles) << step.method;
-        EXPECT_EQ(engineCount("add " + film), 1) << step.method;  // never starts the entry over
+        EXPECT_EQ(engineCount("add " + film), step.starts) << step.method;
     }
     EXPECT_TRUE(told(kPlayer, "PlaybackStatus", "Paused"));
     EXPECT_TRUE(told(kPlayer, "PlaybackStatus", "Stopped"));
@@ -328,20 +330,20 @@ TEST_F(MprisServiceTest, ModesVolumeAndRateReachThePlayer) {
     };
     for (const Loop& loop : {Loop{"Track", 1}, Loop{"None", 0}, Loop{"Playlist", 2}}) {
         set(kPlayer, "LoopStatus", loop.name);
-        EXPECT_EQ(player_.settings().RepeatMode, loop.mode) << loop.name;
+        EXPECT_EQ(static_cast<int>(player_.playlist().repeatMode()), loop.mode) << loop.name;
         EXPECT_EQ(get(kPlayer, "LoopStatus").toString(), loop.name);
     }
-    EXPECT_TRUE(view_.menuChecked["RMRepeatAll"]);
+    EXPECT_TRUE(player_.State("RMRepeatAll").checked);
     set(kPlayer, "LoopStatus", "Sometimes");
-    EXPECT_EQ(player_.settings().RepeatMode, 2);
+    EXPECT_EQ(player_.playlist().repeatMode(), core::RepeatMode::All);
     EXPECT_TRUE(told(kPlayer, "LoopStatus", "None"));
 
     set(kPlayer, "Shuffle", true);
-    EXPECT_EQ(player_.settings().PlayMode, 2);
-    EXPECT_TRUE(view_.menuChecked["PMShuffle"]);
+    EXPECT_EQ(player_.playlist().playMode(), core::PlayMode::Shuffle);
+    EXPECT_TRUE(player_.State("PMShuffle").checked);
     EXPECT_TRUE(get(kPlayer, "Shuffle").toBool());
     set(kPlayer, "Shuffle", false);
-    EXPECT_EQ(player_.settings().PlayMode, 1);
+    EXPECT_EQ(player_.playlist().playMode(), core::PlayMode::Continuous);
     EXPECT_TRUE(told(kPlayer, "Shuffle", true));
 
     ok(kPlayer, "OpenUri", {FileUrl(media("a.mkv"))});
@@ -362,7 +364,7 @@ TEST_F(MprisServiceTest, ModesVolumeAndRateReachThePlayer) {
     for (const Rate& r :
          {Rate{2, 2}, Rate{3, 4}, Rate{100, 16}, Rate{0.3, 0.25}, Rate{0.01, 0.125}, Rate{1, 1}}) {
         set(kPlayer, "Rate", r.asked);
-        EXPECT_DOUBLE_EQ(player_.position().PlayRate, r.ladder) << r.asked;
+        EXPECT_DOUBLE_EQ(player_.position().rate(), r.ladder) << r.asked;
         EXPECT_EQ(engines_.log.back(), "rate " + std::to_string(r.ladder)) << r.asked;
         EXPECT_DOUBLE_EQ(get(kPlayer, "Rate").toDouble(), r.ladder);
     }
@@ -451,8 +453,9 @@ TEST_F(MprisServiceTest, TrackListFollowsThePlaylist) {
     // removing the middle entry keeps the lists in step and renames no other entry
     list_.setSelectedItem(2);
     ok(kTrackList, "RemoveTrack", {QVariant::fromValue(ids[1])});
-    EXPECT_EQ(player_.playlist().lstFullPath, (std::vector<std::string>{a, c}));
-    EXPECT_EQ(player_.playlist().lstMediaInfo.size(), 2u);
+    EXPECT_EQ(player_.playlist().lstFullPath(0), a);
+    EXPECT_EQ(player_.playlist().lstFullPath(1), c);
+    EXPECT_EQ(player_.playlist().lstMediaInfo(1), "report of " + c);
     EXPECT_EQ(list_.rows, (std::vector<std::string>{"a.mkv", "c.avi"}));
     EXPECT_EQ(list_.selected, 1);  // still on c.avi
     EXPECT_EQ(tracks(), (QList<QDBusObjectPath>{ids[0], ids[2]}));
@@ -466,20 +469,17 @@ TEST_F(MprisServiceTest, TrackListFollowsThePlaylist) {
     EXPECT_EQ(player_.CurrentFile(), a);
 }
 
-TEST_F(MprisServiceTest, RefreshTellsChangesMadeOutsideMpris) {
+TEST_F(MprisServiceTest, ChangesMadeOutsideMprisAreToldWithoutBeingAskedFor) {
     start();
     ok(kPlayer, "OpenUri", {FileUrl(media("a.mkv"))});
-    // The track list's change is the last one the call tells; a bus keeps one sender's order.
+    // What the call changed is told: the new track, then the player's state.
     ASSERT_TRUE(waitUntil([&] {
-        const auto told = signals_.named("PropertiesChanged");
-        return !told.isEmpty() && told.last().arguments().value(0).toString() == kTrackList;
+        return !signals_.named("TrackAdded").isEmpty() && told(kPlayer, "PlaybackStatus", "Playing");
     }));
     signals_.received.clear();
 
-    service_->refresh();  // nothing changed: nothing told
-    player_.transport().CMDPauseClick();
-    player_.playlist().SetRepeatMode(1);
-    service_->refresh();
+    player_.Execute("pause");
+    player_.Execute("RMSingleRepeat");
     ASSERT_TRUE(waitUntil([&] { return !signals_.received.isEmpty(); }));
     const QDBusMessage first = signals_.received.first();
     EXPECT_EQ(first.member(), "PropertiesChanged");
@@ -492,15 +492,14 @@ TEST_F(MprisServiceTest, RefreshTellsChangesMadeOutsideMpris) {
 
 TEST_F(MprisServiceTest, ASecondPlayerTakesAnInstanceName) {
     start();
-    test::FakeControl otherList;
-    MprisService second(player_, otherList, host_, connect("second"));
+    MprisService second(player_, host_, connect("second"));
     ASSERT_TRUE(second.registered());
     EXPECT_EQ(second.busName(), kServiceName + ".instance" + QString::number(::getpid()));
     EXPECT_EQ(get(kRoot, "Identity", second.busName()).toString(), "Korvel");
 
     // the first name is free again once its player is gone
     service_.reset();
-    MprisService third(player_, list_, host_, connect("third"));
+    MprisService third(player_, host_, connect("third"));
     EXPECT_EQ(third.busName(), kServiceName);
 }
 
@@ -509,11 +508,10 @@ TEST_F(MprisServiceTest, WithoutABusThePlayerRunsOn) {
         QStringLiteral("unix:path=") + (temp_ / "no-bus").c_str(), "mpris-test-none");
     connections_.push_back("mpris-test-none");
     ASSERT_FALSE(none.isConnected());
-    MprisService service(player_, list_, host_, none);
+    MprisService service(player_, host_, none);
     EXPECT_FALSE(service.registered());
     EXPECT_TRUE(service.busName().isEmpty());
     player_.LoadThumb("a.mkv", media("a.mkv"), false, true);
-    service.refresh();
     EXPECT_TRUE(player_.IsPlaying());
 }
 

@@ -33,6 +33,10 @@ void QtClock::stopTimer(TimerId id) {
 
 void QtClock::processPendingEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
+void QtClock::post(std::function<void()> work) {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+}
+
 void QtClock::wait(int ms) {
     QDeadlineTimer deadline(ms);
     while (!deadline.hasExpired()) {

@@ -20,6 +20,7 @@ public:
     void stopTimer(TimerId id) override;
     void processPendingEvents() override;
     void wait(int ms) override;
+    void post(std::function<void()> work) override;
 
 private:
     QElapsedTimer elapsed_;

@@ -5,20 +5,17 @@
 #include <type_traits>
 #include <variant>
 
-#include "player/common/rounding.h"
+#include "player/common/window_geometry.h"
 #include "player/core/settings/settings_fields.h"
 
 namespace korvel::core {
 namespace {
 
-constexpr int kStartupWidthPixels = 388;  // the main window's start-up size
-constexpr int kStartupHeightPixels = 515;
-
 std::int32_t StartupWidth(const SettingsDefaults& d) {
-    return common::RoundToInt32(kStartupWidthPixels * d.twipsPerPixelX);
+    return common::PixelsToTwips(common::kStartWidthPx, d.twipsPerPixelX);
 }
 std::int32_t StartupHeight(const SettingsDefaults& d) {
-    return common::RoundToInt32(kStartupHeightPixels * d.twipsPerPixelY);
+    return common::PixelsToTwips(common::kStartHeightPx, d.twipsPerPixelY);
 }
 
 using Value = std::variant<std::string, std::int32_t>;
@@ -34,9 +31,9 @@ Value Derive(DerivedDefault which, const SettingsDefaults& d) {
         case DerivedDefault::StartupHeight:
             return StartupHeight(d);
         case DerivedDefault::CentredLeft:
-            return common::RoundToInt32(d.screenWidthPixels * d.twipsPerPixelX / 2.0 - StartupWidth(d) / 2.0);
+            return common::CentredTwips(d.screenWidthPixels, d.twipsPerPixelX, StartupWidth(d));
         case DerivedDefault::CentredTop:
-            return common::RoundToInt32(d.screenHeightPixels * d.twipsPerPixelY / 2.0 - StartupHeight(d) / 2.0);
+            return common::CentredTwips(d.screenHeightPixels, d.twipsPerPixelY, StartupHeight(d));
     }
     return std::int32_t{0};
 }

@@ -4,15 +4,15 @@
 #include "player/core/media_prober.h"
 #include "player/probe/media_probe.h"
 
-namespace korvel::core {
+namespace korvel::app {
 
-class FileProber : public MediaProber {
+class FileProber : public core::MediaProber {
 public:
     explicit FileProber(probe::MediaProbe& probe) : probe_(probe) {}
-    ProbeOutcome Probe(const std::string& path) override;
+    core::ProbeOutcome Probe(const std::string& path) override;
 
 private:
     probe::MediaProbe& probe_;
 };
 
-}  // namespace korvel::core
+}  // namespace korvel::app

@@ -7,9 +7,9 @@
 
 #include <functional>
 
-namespace korvel::core {
+namespace korvel::app {
 
-class WinsysInstanceChannel : public InstanceChannel {
+class WinsysInstanceChannel : public core::InstanceChannel {
 public:
     // onCommandText: called with txtCommand's new text whenever it changes.
     WinsysInstanceChannel(winsys::WindowSystem& ws, std::function<void(const std::string&)> onCommandText);
@@ -30,4 +30,4 @@ private:
     winsys::HWND txtCheckInstance_ = 0;
 };
 
-}  // namespace korvel::core
+}  // namespace korvel::app

@@ -1,10 +1,10 @@
-#include "player/core/file_prober.h"
+#include "player/app/file_prober.h"
 
-namespace korvel::core {
+namespace korvel::app {
 
-ProbeOutcome FileProber::Probe(const std::string& path) {
+core::ProbeOutcome FileProber::Probe(const std::string& path) {
     probe::clsSource source;
-    ProbeOutcome outcome;
+    core::ProbeOutcome outcome;
     outcome.ok = probe_.GetVideoInformation(path, source);
     const probe::ProbeContext& ctx = probe_.context();
     if (outcome.ok) {
@@ -16,4 +16,4 @@ ProbeOutcome FileProber::Probe(const std::string& path) {
     return outcome;
 }
 
-}  // namespace korvel::core
+}  // namespace korvel::app

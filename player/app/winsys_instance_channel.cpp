@@ -1,6 +1,6 @@
-#include "player/core/winsys_instance_channel.h"
+#include "player/app/winsys_instance_channel.h"
 
-namespace korvel::core {
+namespace korvel::app {
 
 namespace {
 // A running player that is busy (probing a file) still answers; one that hangs longer than
@@ -34,4 +34,4 @@ void WinsysInstanceChannel::clearCommandText() {
     ws_.sendMessage(txtCommand_, winsys::WM_SETTEXT, 0, reinterpret_cast<winsys::LPARAM>(""));
 }
 
-}  // namespace korvel::core
+}  // namespace korvel::app

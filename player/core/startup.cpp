@@ -1,0 +1,158 @@
+#include "player/core/startup.h"
+
+#include "player/common/text.h"
+#include "player/common/window_geometry.h"
+#include "player/core/command_line.h"
+#include "player/core/media_files.h"
+#include "player/core/tolerant.h"
+
+#include <filesystem>
+
+namespace korvel::core {
+
+namespace {
+// The longest hand-over text taken: a path the file system could hold, and the marker.
+constexpr std::size_t kLongestHandOver = 4096 + 5;
+constexpr std::string_view kAddMarker = "*Add";
+}  // namespace
+
+Startup::Startup(StartupParts parts, PlayerEnvironment environment) : p_(parts), env_(std::move(environment)) {}
+
+SettingsDefaults Startup::defaults() const {
+    const ScreenMetrics screen = p_.view.screen();
+    return SettingsDefaults{env_.desktopFolder, env_.picturesFolder, screen.twipsPerPixelX,
+                            screen.twipsPerPixelY, screen.widthPx, screen.heightPx};
+}
+
+StartupResult Startup::Load(const std::string& argumentsText) {
+    playOnAdd_ = true;
+    startupInProgress_ = true;
+
+    tolerant("initialising the player", [&] { InitializePlayer(); });
+    tolerant("loading the settings", [&] { LoadConfigurations(); });
+    // Without a remembered position the window opens in the middle of the screen.
+    if (settings_.RememberLastPos == 0) tolerant("centring the window", [&] { centreWindow(); });
+    tolerant("showing the stopped state", [&] { p_.transport.enableMediaControl(MediaState::Stopped); });
+    tolerant("applying the play and repeat modes", [&] { applyModes(); });
+
+    const CommandLine commandLine = ParseCommandLine(argumentsText);
+    playOnAdd_ = commandLine.playOnAdd;
+    const bool fileUsable = FileExists(commandLine.startupFile) && IsSupportedMediaFile(commandLine.startupFile);
+
+    // The decision and the records are one step across processes, so that of starts at the
+    // same moment exactly one becomes the running player.
+    const bool locked = p_.channel.lock();
+    const InstanceDecision decision = DecideSingleInstance(ReadInstanceRecords(p_.store), settings_.UseNewInstance,
+                                                           commandLine, fileUsable, p_.channel);
+    if (decision == InstanceDecision::End) {
+        if (locked) p_.channel.unlock();
+        return {true, 0};
+    }
+    if (decision == InstanceDecision::ContinueAlone) startupInProgress_ = false;
+    tolerant("writing the single-instance records", [&] { WriteInstanceRecords(p_.store, p_.channel); });
+    if (locked) p_.channel.unlock();
+
+    p_.position.StartTimer();
+    if (fileUsable) {
+        p_.adding.Add({{FileNameOfPath(commandLine.startupFile), commandLine.startupFile,
+                        settings_.LaunchFiles != 0, playOnAdd_}});
+    }
+    startupInProgress_ = false;
+    return {false, 0};
+}
+
+void Startup::InitializePlayer() {
+    // A missing or broken name map leaves that map with what could be read; the rest of the
+    // initialisation (window size, engine) must not depend on a side file.
+    p_.maps.audio = common::ReadMapFile(env_.programFolder + "audiomaps.txt").map;
+    p_.maps.video = common::ReadMapFile(env_.programFolder + "videomaps.txt").map;
+    for (const char* key : {"Remove", "RemoveAll", "Next", "Previous"}) p_.commands.setEnabled(key, false);
+    p_.position.SetProgress(0);
+    p_.list.setImageSize(64, 64);
+    p_.list.setItemHeight(80);
+
+    const ScreenMetrics screen = p_.view.screen();
+    setWindowSize(common::PixelsToTwips(common::kStartWidthPx, screen.twipsPerPixelX),
+                  common::PixelsToTwips(common::kStartHeightPx, screen.twipsPerPixelY));
+    p_.view.setMinimumSizeTwips(common::PixelsToTwips(common::kMinimumSizePx, screen.twipsPerPixelX),
+                                common::PixelsToTwips(common::kMinimumSizePx, screen.twipsPerPixelY));
+    p_.host.setCaption("Korvel");
+    p_.transport.AddVLCPLayer(engineOptions_);
+}
+
+void Startup::LoadConfigurations() {
+    // A rebuild that cannot write keeps the defaults in memory; the player runs on.
+    settings_ = LoadSettingsFile(env_.configPath, defaults()).settings;
+    engineOptions_ = SaveVLCOptions(settings_);
+    SetLoadedOptions();
+}
+
+std::optional<sys::FileError> Startup::WriteConfigurations() {
+    if (!p_.view.isMaximized() && !startupInProgress_) {
+        const PointTwips position = p_.view.windowPositionTwips();
+        settings_.WindowLeft = common::RoundToInt32(position.left);
+        settings_.WindowTop = common::RoundToInt32(position.top);
+    }
+    settings_.PlayMode = static_cast<std::int32_t>(p_.playlist.playMode());
+    settings_.RepeatMode = static_cast<std::int32_t>(p_.playlist.repeatMode());
+    return WriteSettingsFile(env_.configPath, settings_);
+}
+
+void Startup::SetLoadedOptions() {
+    tolerant("restoring the window size", [&] {
+        if (settings_.RememberLastSize != 0) setWindowSize(settings_.WindowWidth, settings_.WindowHeight);
+    });
+    tolerant("restoring the window position", [&] {
+        if (settings_.RememberLastPos != 0) p_.view.setWindowPositionTwips(settings_.WindowLeft, settings_.WindowTop);
+    });
+    tolerant("applying always on top", [&] { SetTopmost(settings_.AlwaysOnTop != 0, -1); });
+    if (p_.transport.IsPlaying()) tolerant("updating the caption", [&] { p_.host.updateTitle(); });
+}
+
+void Startup::setWindowSize(int width, int height) {
+    p_.view.setWindowSizeTwips(width, height);
+    sizeTwips_ = {width, height};
+}
+
+void Startup::centreWindow() {
+    const ScreenMetrics screen = p_.view.screen();
+    p_.view.setWindowPositionTwips(common::CentredTwips(screen.widthPx, screen.twipsPerPixelX, sizeTwips_.first),
+                                   common::CentredTwips(screen.heightPx, screen.twipsPerPixelY, sizeTwips_.second));
+}
+
+void Startup::SetTopmost(bool on, std::int32_t handle) {
+    if (handle == -1) p_.view.setTopmost(on);
+}
+
+void Startup::applyModes() {
+    // A number no mode has leaves the mode as it is.
+    if (const auto mode = PlayModeFromNumber(settings_.PlayMode)) p_.playlist.SetPlayMode(*mode);
+    if (const auto mode = RepeatModeFromNumber(settings_.RepeatMode)) p_.playlist.SetRepeatMode(*mode);
+}
+
+void Startup::CommandTextChanged(const std::string& text) {
+    // Emptying the box after a hand-over comes back here with no text.
+    if (text.empty()) return;
+    tolerant("clearing the hand-over box", [&] { p_.channel.clearCommandText(); });
+    if (text.size() > kLongestHandOver) return;
+    p_.clock.post([this, text] { handOver(text); });
+}
+
+void Startup::handOver(const std::string& text) {
+    tolerant("drawing attention", [&] { p_.view.flashCaption(); });
+    std::string path = text;
+    if (common::endsWith(path, kAddMarker)) path.erase(path.size() - std::min<std::size_t>(5, path.size()));
+    // A sender names its file by its full path; anything else names no file of ours.
+    if (!std::filesystem::path(path).is_absolute()) return;
+    p_.adding.Add({{FileNameOfPath(path), path, settings_.LaunchFiles != 0, false}});
+}
+
+int Startup::Unload() {
+    // A folder that cannot be written costs this save, never the close.
+    tolerant("saving the settings", [&] { (void)WriteConfigurations(); });
+    tolerant("releasing the engine", [&] { p_.transport.RemoveVLCPlayer(); });
+    // A normal close is a success for the desktop session.
+    return 0;
+}
+
+}  // namespace korvel::core
