@@ -182,6 +182,7 @@ void MainWindow::statusChanged() {
 void MainWindow::volumeChanged() {
     const core::Transport& transport = player_->transport();
     volume_->setKnobLeft(core::KnobLeftFor(transport.volume(), volume_->width()));
+    qCDebug(lcWindow) << "volume" << transport.volume() << "muted" << transport.IsMuted();
     QToolButton* sound = buttons_.at(ChromeButton::Sound);
     sound->setChecked(transport.IsMuted());
     sound->setToolTip(transport.IsMuted() ? tr("Unmute") : tr("Mute"));
@@ -259,6 +260,7 @@ std::uintptr_t MainWindow::videoWindow() {
 
 void MainWindow::setVideoFullScreen(bool on) {
     // The video fills the screen: everything around it steps aside.
+    qCDebug(lcWindow) << "full screen" << on;
     videoFullScreen_ = on;
     for (QWidget* w : std::initializer_list<QWidget*>{lblCaption_, progress_, lblTimeElapsed_, transportBar_})
         w->setVisible(!on);
