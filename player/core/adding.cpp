@@ -1,12 +1,9 @@
 #include "player/core/adding.h"
 
 #include "player/core/tolerant.h"
+#include "player/probe/media_probe.h"
 
 namespace korvel::core {
-
-std::string CannotOpenFileText(const std::string& path, const std::string& reason) {
-    return "Cannot open file <" + path + ">\r\n" + reason;
-}
 
 Adding::Adding(Playlist& playlist, PlaylistControl& list, MediaProber& prober, probe::MessagePort& messages,
                PlayerEvents& events, AddingHost& host)
@@ -44,7 +41,7 @@ void Adding::LoadThumb(const std::string& FileTitle, const std::string& fileName
     } else {
         const ProbeOutcome outcome = prober_.Probe(fileName);
         if (!outcome.ok) {
-            messages_.showMessage(CannotOpenFileText(fileName, outcome.reason), probe::MessageIcon::Exclamation,
+            messages_.showMessage(probe::CannotOpenFileText(fileName, outcome.reason), probe::MessageIcon::Exclamation,
                                   "Korvel");
             return;
         }

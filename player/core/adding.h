@@ -59,7 +59,4 @@ private:
     std::string status_;
 };
 
-// The message for a file that cannot be added.
-std::string CannotOpenFileText(const std::string& path, const std::string& reason);
-
 }  // namespace korvel::core
