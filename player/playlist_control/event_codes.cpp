@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-namespace korvel::ui {
+namespace korvel::playlist_control {
 
 int ButtonCode(Qt::MouseButtons buttons) {
     int code = 0;
@@ -55,4 +55,4 @@ int DropEffectCode(Qt::DropAction action) {
     }
 }
 
-}  // namespace korvel::ui
+}  // namespace korvel::playlist_control

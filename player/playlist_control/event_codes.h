@@ -5,7 +5,7 @@
 
 #include <Qt>
 
-namespace korvel::ui {
+namespace korvel::playlist_control {
 
 inline constexpr int kLeftButton = 1;
 inline constexpr int kRightButton = 2;
@@ -20,4 +20,4 @@ bool AnyShiftKey(Qt::KeyboardModifiers modifiers);
 int VirtualKeyCode(int qtKey);
 int DropEffectCode(Qt::DropAction action);
 
-}  // namespace korvel::ui
+}  // namespace korvel::playlist_control

@@ -15,7 +15,7 @@
 #include "player/playlist_control/event_codes.h"
 #include "player/playlist_control/fancy_list_painter.h"
 
-namespace korvel::ui {
+namespace korvel::playlist_control {
 
 namespace {
 
@@ -54,7 +54,7 @@ FancyList::FancyList(QWidget* parent) : QWidget(parent), scrollBar_(new QScrollB
 }
 
 void FancyList::RenderThumb(QPainter& hDC, const QImage& Image, int X, int Y, int Width, int Height) const {
-    korvel::ui::RenderThumb(hDC, Image, QRect(X, Y, Width, Height), !model_.NoThumbBlack());
+    korvel::playlist_control::RenderThumb(hDC, Image, QRect(X, Y, Width, Height), !model_.NoThumbBlack());
 }
 
 void FancyList::SyncScrollBar() {
@@ -135,4 +135,4 @@ bool FancyList::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-}  // namespace korvel::ui
+}  // namespace korvel::playlist_control

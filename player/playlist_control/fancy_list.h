@@ -11,7 +11,7 @@
 
 class QScrollBar;
 
-namespace korvel::ui {
+namespace korvel::playlist_control {
 
 class FancyList : public QWidget {
     Q_OBJECT
@@ -64,4 +64,4 @@ private:
     bool releaseEndsDoubleClick_ = false;
 };
 
-}  // namespace korvel::ui
+}  // namespace korvel::playlist_control

@@ -5,7 +5,7 @@
 
 #include "player/common/rounding.h"
 
-namespace korvel::ui {
+namespace korvel::playlist_control {
 
 int RowFontPixelSize(double pointSize) { return std::max(1, common::RoundToInt32(pointSize)); }
 
@@ -122,4 +122,4 @@ void FancyListModel::SetScrollMax(int max) {
     layout_.scrollValue = std::min(layout_.scrollValue, scrollMax_);
 }
 
-}  // namespace korvel::ui
+}  // namespace korvel::playlist_control

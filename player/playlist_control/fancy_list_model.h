@@ -12,7 +12,7 @@
 
 #include "player/playlist_control/list_layout.h"
 
-namespace korvel::ui {
+namespace korvel::playlist_control {
 
 // The surface's look, fixed at creation.
 inline constexpr int kBackgroundGrey = 224;  // RGB 224,224,224 behind and below the rows
@@ -73,7 +73,7 @@ public:
     void ScrollTo(int value);  // the scroll bar moved; kept inside 0..ScrollMax
     // Shown exactly while the rows are taller than the surface.
     bool ScrollBarVisible() const { return scrollMax_ > 0; }
-    QRect ScrollBarRect() const { return korvel::ui::ScrollBarRect(layout_.surface); }
+    QRect ScrollBarRect() const { return korvel::playlist_control::ScrollBarRect(layout_.surface); }
 
     // Left button down at surface y: the row there becomes selected, or none below the last row.
     void LeftButtonDown(double y);
@@ -104,4 +104,4 @@ private:
     std::function<void()> repaint_;
 };
 
-}  // namespace korvel::ui
+}  // namespace korvel::playlist_control

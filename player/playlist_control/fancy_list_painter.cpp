@@ -6,7 +6,7 @@
 #include "player/playlist_control/fancy_list_model.h"
 #include "player/playlist_control/thumb_fit.h"
 
-namespace korvel::ui {
+namespace korvel::playlist_control {
 
 namespace {
 
@@ -64,4 +64,4 @@ void RenderThumb(QPainter& painter, const QImage& image, QRect box, bool blackBo
                       image.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
-}  // namespace korvel::ui
+}  // namespace korvel::playlist_control

@@ -10,7 +10,7 @@
 
 class QPainter;
 
-namespace korvel::ui {
+namespace korvel::playlist_control {
 
 class FancyListModel;
 
@@ -31,4 +31,4 @@ void PaintFancyList(QPainter& painter, const FancyListModel& model, const RowCol
 // The picture fitted into box, smoothly scaled; the box is painted black first when blackBox.
 void RenderThumb(QPainter& painter, const QImage& image, QRect box, bool blackBox);
 
-}  // namespace korvel::ui
+}  // namespace korvel::playlist_control

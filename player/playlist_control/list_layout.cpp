@@ -6,7 +6,7 @@
 
 #include "player/common/rounding.h"
 
-namespace korvel::ui {
+namespace korvel::playlist_control {
 
 namespace {
 
@@ -71,4 +71,4 @@ QRect ScrollBarRect(QSize surface) {
     return {surface.width() - kScrollBarWidth - 4, 0, kScrollBarWidth, surface.height() - 4};
 }
 
-}  // namespace korvel::ui
+}  // namespace korvel::playlist_control

@@ -6,7 +6,7 @@
 #include <QRect>
 #include <QSize>
 
-namespace korvel::ui {
+namespace korvel::playlist_control {
 
 // Rows first..last (inclusive) are on the surface; none when last < first.
 struct RowSpan {
@@ -46,4 +46,4 @@ int ScrollPosition(int value, int max, int amount);
 inline constexpr int kScrollBarWidth = 17;
 QRect ScrollBarRect(QSize surface);
 
-}  // namespace korvel::ui
+}  // namespace korvel::playlist_control

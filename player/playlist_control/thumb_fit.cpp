@@ -4,7 +4,7 @@
 
 #include "player/common/rounding.h"
 
-namespace korvel::ui {
+namespace korvel::playlist_control {
 
 using common::RoundToInt32;
 
@@ -27,4 +27,4 @@ QRect FitThumb(QSize picture, QRect box) {
     return {box.x() + offsetX, box.y() + offsetY, destW, destH};
 }
 
-}  // namespace korvel::ui
+}  // namespace korvel::playlist_control

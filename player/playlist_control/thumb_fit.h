@@ -5,10 +5,10 @@
 #include <QRect>
 #include <QSize>
 
-namespace korvel::ui {
+namespace korvel::playlist_control {
 
 // The rectangle the whole picture is stretched into. A picture with a zero side keeps its
 // size (scale 1); a box with a side below 1 gets an empty rectangle.
 QRect FitThumb(QSize picture, QRect box);
 
-}  // namespace korvel::ui
+}  // namespace korvel::playlist_control

@@ -9,7 +9,7 @@ namespace korvel::ui {
 
 class FancyListControl : public core::PlaylistControl {
 public:
-    explicit FancyListControl(FancyList& list) : list_(list) {}
+    explicit FancyListControl(playlist_control::FancyList& list) : list_(list) {}
 
     int Count() const override { return list_.Model().Count(); }
     int SelectedItem() const override { return list_.Model().SelectedItem(); }
@@ -25,7 +25,7 @@ public:
     void setItemHeight(int height) override { list_.Model().SetItemHeight(height); }
 
 private:
-    FancyList& list_;
+    playlist_control::FancyList& list_;
 };
 
 }  // namespace korvel::ui

@@ -29,6 +29,7 @@ Q_LOGGING_CATEGORY(lcWindow, "korvel.window", QtInfoMsg)
 namespace korvel::ui {
 
 using core::ChromeButton;
+using playlist_control::FancyList;
 
 MainWindow::MainWindow(QWidget* parent)
     : QWidget(parent),

@@ -20,10 +20,12 @@ class QToolButton;
 namespace korvel::core {
 class Player;
 }
+namespace korvel::playlist_control {
+class FancyList;
+}
 
 namespace korvel::ui {
 
-class FancyList;
 class ProgressBar;
 class VolumeSlider;
 
@@ -38,7 +40,7 @@ public:
     // Connects the controls to the player's commands and listens to its events.
     void attach(core::Player& player);
 
-    FancyList& playlist() { return *FancyList1_; }
+    playlist_control::FancyList& playlist() { return *FancyList1_; }
 
     core::ScreenMetrics screen() const override;
     void setWindowSizeTwips(int width, int height) override;
@@ -78,7 +80,7 @@ private:
 
     QLabel* lblCaption_;
     QSplitter* splitter_;
-    FancyList* FancyList1_;
+    playlist_control::FancyList* FancyList1_;
     QFrame* fraVideo_;
     ProgressBar* progress_;
     QLabel* lblTimeElapsed_;

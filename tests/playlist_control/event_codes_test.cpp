@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvel::ui {
+namespace korvel::playlist_control {
 namespace {
 
 TEST(EventCodes, ButtonsAndShiftStateAreBitSets) {
@@ -36,4 +36,4 @@ TEST(EventCodes, KeysMapToVirtualKeyCodes) {
 }
 
 }  // namespace
-}  // namespace korvel::ui
+}  // namespace korvel::playlist_control

@@ -9,7 +9,7 @@
 
 #include "tests/playlist_control/list_test_support.h"
 
-namespace korvel::ui {
+namespace korvel::playlist_control {
 namespace {
 
 using test::AddTitles;
@@ -185,4 +185,4 @@ TEST(FancyListModel, RowFontCellHeightIsThePointSizeRounded) {
 }
 
 }  // namespace
-}  // namespace korvel::ui
+}  // namespace korvel::playlist_control

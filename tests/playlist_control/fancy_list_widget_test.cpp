@@ -18,7 +18,7 @@
 #include "tests/playlist_control/list_test_support.h"
 #include "tests/support/temp_folder.h"
 
-namespace korvel::ui {
+namespace korvel::playlist_control {
 namespace {
 
 using test::Picture;
@@ -294,4 +294,4 @@ TEST_F(FancyListWidget, RenderThumbDrawsThePictureFittedIntoTheBox) {
 }
 
 }  // namespace
-}  // namespace korvel::ui
+}  // namespace korvel::playlist_control

@@ -7,7 +7,7 @@
 #include "player/playlist_control/fancy_list_model.h"
 #include "tests/playlist_control/list_test_support.h"
 
-namespace korvel::ui {
+namespace korvel::playlist_control {
 namespace {
 
 using test::AddTitles;
@@ -207,4 +207,4 @@ TEST(ListLayout, ScrollBarSitsInsideTheRightEdge) {
 }
 
 }  // namespace
-}  // namespace korvel::ui
+}  // namespace korvel::playlist_control

@@ -8,7 +8,7 @@
 
 #include "player/playlist_control/fancy_list_model.h"
 
-namespace korvel::ui::test {
+namespace korvel::playlist_control::test {
 
 inline QImage Picture(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
@@ -27,4 +27,4 @@ inline void AddTitles(FancyListModel& model, int count) {
     for (int i = 0; i < count; ++i) model.AddItem(QStringLiteral("title %1").arg(i), picture);
 }
 
-}  // namespace korvel::ui::test
+}  // namespace korvel::playlist_control::test

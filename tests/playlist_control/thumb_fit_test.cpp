@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvel::ui {
+namespace korvel::playlist_control {
 namespace {
 
 TEST(FitThumb, PictureFitsTheBoxWithItsProportionsKept) {
@@ -36,4 +36,4 @@ TEST(FitThumb, PictureFitsTheBoxWithItsProportionsKept) {
 }
 
 }  // namespace
-}  // namespace korvel::ui
+}  // namespace korvel::playlist_control
