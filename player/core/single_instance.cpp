@@ -31,7 +31,9 @@ InstanceDecision DecideSingleInstance(const InstanceRecords& records, int useNew
                                                                                 : InstanceDecision::Continue;
     }
     if (!channel.isWindow(HandleFromText(records.checkBox))) return InstanceDecision::Continue;
-    if (!fileUsable) return InstanceDecision::End;
+    // The running player works in a folder of its own: a relative name would name another file
+    // there, so only an absolute one is handed over.
+    if (!fileUsable || !commandLine.startupFile.starts_with('/')) return InstanceDecision::End;
     // When the running player vanished between the check and the send, the file would be lost:
     // this start takes over instead.
     return channel.sendText(HandleFromText(records.commandBox), commandLine.raw) != 0

@@ -44,7 +44,8 @@ enum class InstanceDecision {
     End,           // another player runs: this start ends (after handing its file over)
 };
 
-// fileUsable: the start-up file exists and is a supported media file.
+// fileUsable: the start-up file exists and is a supported media file. What is handed over is
+// commandLine.raw, and only when the start-up file is absolute.
 InstanceDecision DecideSingleInstance(const InstanceRecords& records, int useNewInstance,
                                       const CommandLine& commandLine, bool fileUsable,
                                       InstanceChannel& channel);

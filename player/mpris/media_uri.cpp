@@ -4,6 +4,8 @@
 
 #include <QUrl>
 
+#include <filesystem>
+
 namespace korvel::mpris {
 
 MediaUri LocalMediaPath(const QString& uri) {
@@ -15,10 +17,13 @@ MediaUri LocalMediaPath(const QString& uri) {
         url.hasFragment())
         return {{}, QStringLiteral("Only local file URIs can be opened")};
     url.setHost({});  // "localhost" is this machine; left in, it would read as a share
+    // Only an absolute path names a file: "file:clip.mkv" or "file:%2Fclip.mkv" would be taken
+    // from whatever folder the player happens to run in.
     const QString local = url.toLocalFile();
-    if (!local.startsWith(QLatin1Char('/')) || local.contains(QChar(u'\0')))
+    if (!url.path(QUrl::FullyEncoded).startsWith(QLatin1Char('/')) || !local.startsWith(QLatin1Char('/')) ||
+        local.contains(QChar(u'\0')))
         return {{}, QStringLiteral("The URI names no local file")};
-    std::string path = local.toStdString();
+    std::string path = std::filesystem::path(local.toStdString()).lexically_normal().string();
     if (!core::IsSupportedMediaFile(path))
         return {{}, QStringLiteral("The file is not of a supported media type")};
     if (!core::FileExists(path)) return {{}, QStringLiteral("The file does not exist")};

@@ -1,6 +1,6 @@
 #pragma once
 // The URIs MPRIS callers hand over: only local files of an accepted media type that exist are
-// opened; everything else is refused with a reason.
+// opened; everything else, a relative file URI included, is refused with a reason.
 
 #include <QString>
 
@@ -9,7 +9,7 @@
 namespace korvel::mpris {
 
 struct MediaUri {
-    std::string path;  // the local path; empty when refused
+    std::string path;  // the local path, absolute and lexically normal; empty when refused
     QString error;     // why the URI was refused
 };
 

@@ -99,7 +99,7 @@ bool clsSource::GetVideoInformation(const std::string& path, ProbeContext& ctx) 
     Reset();
     const WorkFilesRemoved removed(ctx.work);
     try {
-        const ToolCommand probe{{ctx.ffmpeg, "-i", path, "-analyzeduration", "30000"}};
+        const ToolCommand probe{{ctx.ffmpeg, "-i", FileArgument(path), "-analyzeduration", "30000"}};
         const std::string capture = RunAndRead(probe, ctx.work.analyse, ctx.probeTimeoutMs, ctx);
         if (capture.empty()) throw UnreadableInformation();
 
@@ -126,7 +126,7 @@ bool clsSource::GetVideoInformation(const std::string& path, ProbeContext& ctx) 
         }
 
         if (IsMpegPath(path)) {
-            const ToolCommand mpgtx{{ctx.mpgtx, "-i", path}};
+            const ToolCommand mpgtx{{ctx.mpgtx, "-i", FileArgument(path)}};
             ApplyMpegInfo(ReadMpegInfo(RunAndRead(mpgtx, ctx.work.mpgtx, ctx.probeTimeoutMs, ctx)), streams);
             std::error_code error;
             const auto size = std::filesystem::file_size(path, error);

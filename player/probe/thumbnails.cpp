@@ -1,6 +1,7 @@
 #include "player/probe/thumbnails.h"
 
 #include "player/common/number_format.h"
+#include "player/common/path_text.h"
 #include "player/common/rounding.h"
 #include "player/probe/source.h"
 
@@ -31,8 +32,8 @@ float GrabPosition(float duration) { return duration >= 2 ? duration * 0.1f : 1.
 ToolCommand GrabThumbnailCommand(const std::string& ffmpeg, const std::string& path, int width, int height,
                                  float position, const std::string& imageFile) {
     // The seek stays before the input (fast); the frame count is an output option today.
-    return ToolCommand{{ffmpeg, "-ss", common::FormatSingle(position), "-i", path, "-vframes", "1", "-sws_flags",
-                        "fast_bilinear", "-an", "-analyzeduration", "5M", "-s",
+    return ToolCommand{{ffmpeg, "-ss", common::FormatSingle(position), "-i", FileArgument(path), "-vframes",
+                        "1", "-sws_flags", "fast_bilinear", "-an", "-analyzeduration", "5M", "-s",
                         std::to_string(width) + "x" + std::to_string(height), "-f", "image2", imageFile}};
 }
 
@@ -42,8 +43,11 @@ std::optional<QImage> GrabThumbnail(const std::string& path, int width, int heig
     std::error_code ignored;
     std::filesystem::remove(image, ignored);
     try {
-        ctx.runner.RunShellCommand(GrabThumbnailCommand(ctx.ffmpeg, path, width, height, position, image), true,
-                                   true, ctx.grabTimeoutMs);
+        // The grab runs in the tool's folder, the probe in the current one: a relative path is
+        // taken from the current folder, as the probe took it.
+        ctx.runner.RunShellCommand(
+            GrabThumbnailCommand(ctx.ffmpeg, common::AbsolutePath(path), width, height, position, image),
+            true, true, ctx.grabTimeoutMs);
     } catch (const ToolError&) {
         // no tool, no picture
     }

@@ -17,10 +17,13 @@ class clsSource;
 std::pair<int, int> ThumbnailSize(int width, int height);
 // A tenth into the file, or 1 second for files shorter than 2 seconds.
 float GrabPosition(float duration);
-// The ffmpeg command that writes one frame of path at position as a width × height JPEG.
+// The ffmpeg command that writes one frame of path at position as a width × height JPEG. The
+// command runs in the tool's folder: a relative path there names another file (GrabThumbnail
+// passes an absolute one).
 ToolCommand GrabThumbnailCommand(const std::string& ffmpeg, const std::string& path, int width, int height,
                                  float position, const std::string& imageFile);
-// Runs the grab; no picture when the tool wrote none.
+// Runs the grab; no picture when the tool wrote none. A relative path is taken from the current
+// folder.
 std::optional<QImage> GrabThumbnail(const std::string& path, int width, int height, float position,
                                     ProbeContext& ctx);
 // Gives every stream its picture and sets ctx.entryPicture (after the stream list is final).

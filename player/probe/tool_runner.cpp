@@ -12,4 +12,6 @@ std::string ToolCommand::text() const {
     return line;
 }
 
+std::string FileArgument(const std::string& path) { return path.starts_with('/') ? path : "./" + path; }
+
 }  // namespace korvel::probe

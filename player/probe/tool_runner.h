@@ -18,6 +18,11 @@ struct ToolCommand {
     std::string text() const;
 };
 
+// A file's path as one argument of a tool: a relative path gets "./" in front, so that no name
+// ("-x.mp4", "pipe:1.mp4", "http:a.mkv") is ever read as an option or a protocol by ffmpeg or
+// mpgtx; an absolute path already starts with "/" and goes as it is.
+std::string FileArgument(const std::string& path);
+
 // A tool that could not be run. number: 2001 (pipe), 2002 (pipe state), 2003 (process could not
 // be started), 2004 (the tool outran its time limit and was ended), 2005 (the capture file could
 // not be written); what(): the description, ending in the system's error number where there is one.

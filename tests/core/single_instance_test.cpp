@@ -47,6 +47,25 @@ TEST(SingleInstance, DecisionTable) {
     }
 }
 
+// The running player works in another folder: a relative start reaches it by its absolute path,
+// and a path that could not be made absolute is not handed over at all.
+TEST(SingleInstance, HandOverCarriesTheAbsolutePath) {
+    const InstanceRecords peer{"101", "102"};
+    FakeChannel channel;
+    channel.liveWindows = {{101, 1}, {102, 1}};
+    EXPECT_EQ(DecideSingleInstance(peer, 0, ParseCommandLine("../clips/clip.mp4 *Add", "/home/u/films"), true,
+                                   channel),
+              InstanceDecision::End);
+    EXPECT_EQ(channel.sent,
+              (std::vector<std::pair<std::int32_t, std::string>>{{101, "/home/u/clips/clip.mp4 *Add"}}));
+
+    FakeChannel other;
+    other.liveWindows = {{101, 1}, {102, 1}};
+    EXPECT_EQ(DecideSingleInstance(peer, 0, ParseCommandLine("clip.mp4", ""), true, other),
+              InstanceDecision::End);
+    EXPECT_TRUE(other.sent.empty());
+}
+
 TEST(SingleInstance, RecordsRoundTripThroughTheStore) {
     sys::MemoryKeyValueStore store;
     EXPECT_EQ(ReadInstanceRecords(store).commandBox, "-1");

@@ -4,6 +4,7 @@
 #include "player/core/media_files.h"
 #include "player/common/name_map.h"
 #include "player/core/open_dialog.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,52 @@ TEST(CommandLine, QuotesAndAddMarker) {
     }
     const char* argv[] = {"korvel", "/m/my film.mkv", "*Add"};
     EXPECT_EQ(ArgumentsText(3, argv), "/m/my film.mkv *Add");
+}
+
+// Where the start-up file enters: made absolute against the working folder, lexically normal,
+// and the hand-over text rebuilt from it.
+TEST(CommandLine, StartupFileIsMadeAbsolute) {
+    struct Case {
+        std::string args, folder, raw, file;
+        bool play;
+    };
+    const std::string films = "/home/u/films";
+    const Case cases[] = {
+        {"clip.mp4", films, "/home/u/films/clip.mp4", "/home/u/films/clip.mp4", true},
+        {"clip.mp4 *Add", films, "/home/u/films/clip.mp4 *Add", "/home/u/films/clip.mp4", false},
+        {"\"my film.mkv\" *Add", films, "/home/u/films/my film.mkv *Add", "/home/u/films/my film.mkv", false},
+        {"./sub/../clip.mp4", films, "/home/u/films/clip.mp4", "/home/u/films/clip.mp4", true},
+        {"../other//clip.mp4", films, "/home/u/other/clip.mp4", "/home/u/other/clip.mp4", true},
+        {"-x.mp4", films, "/home/u/films/-x.mp4", "/home/u/films/-x.mp4", true},
+        {"pipe:1.mp4 *Add", films, "/home/u/films/pipe:1.mp4 *Add", "/home/u/films/pipe:1.mp4", false},
+        {"a b;$(x) `y`|z.mkv", films, "/home/u/films/a b;$(x) `y`|z.mkv", "/home/u/films/a b;$(x) `y`|z.mkv",
+         true},
+        {"/m/./x/../a.mkv", films, "/m/a.mkv", "/m/a.mkv", true},  // text only: /m/x need not exist
+        {"//m/a.mkv", "", "/m/a.mkv", "/m/a.mkv", true},
+        // A bare start stays bare, and the lone marker names no file.
+        {"", films, "", "", true},
+        {"*Add", films, "*Add", "", false},
+        // No folder to take a relative name from: it stays as given (and is never handed over).
+        {"clip.mp4", "", "clip.mp4", "clip.mp4", true},
+        {"clip.mp4", "relative/folder", "clip.mp4", "clip.mp4", true},
+    };
+    for (const auto& c : cases) {
+        const CommandLine line = ParseCommandLine(c.args, c.folder);
+        EXPECT_EQ(line.raw, c.raw) << c.args << " in " << c.folder;
+        EXPECT_EQ(line.startupFile, c.file) << c.args << " in " << c.folder;
+        EXPECT_EQ(line.playOnAdd, c.play) << c.args << " in " << c.folder;
+    }
+    EXPECT_EQ(ParseCommandLine("clip.mp4").startupFile,
+              (std::filesystem::current_path() / "clip.mp4").string());
+}
+
+TEST(CommandLine, SymbolicLinksStayAsGiven) {
+    const test::TempFolder folder;
+    std::filesystem::create_directory(folder / "real");
+    std::filesystem::create_directory_symlink(folder / "real", folder / "link");
+    test::WriteBytes(folder / "real/clip.mp4", "x");
+    EXPECT_EQ(ParseCommandLine("link/clip.mp4", folder.path().string()).startupFile,
+              (folder / "link/clip.mp4").string());
 }
 
 TEST(MediaFiles, SupportedByLowerCaseExtensionOfLastComponent) {

@@ -35,7 +35,7 @@ PlayerSandbox::~PlayerSandbox() {
 
 fs::path PlayerSandbox::instanceRecords() const { return home() / ".config/korvel/Lindqvar Korvel.ini"; }
 
-pid_t PlayerSandbox::start(const std::vector<std::string>& args) {
+pid_t PlayerSandbox::start(const std::vector<std::string>& args, const std::filesystem::path& workingFolder) {
     // The first entry of a name wins, so the extra ones go first.
     std::vector<std::string> env = extraEnvironment;
     env.insert(env.end(), {
@@ -60,6 +60,7 @@ pid_t PlayerSandbox::start(const std::vector<std::string>& args) {
     const std::string logPath = (root_ / "logs" / std::to_string(started_.size())).string();
     posix_spawn_file_actions_addopen(&actions, 2, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (!workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
     pid_t pid = -1;
     const int rc = ::posix_spawn(&pid, argvPtrs[0], &actions, nullptr, argvPtrs.data(), envPtrs.data());
     posix_spawn_file_actions_destroy(&actions);

@@ -29,8 +29,9 @@ public:
     // Environment entries ("NAME=value") that take precedence over the sandbox's own.
     std::vector<std::string> extraEnvironment;
 
-    // Starts the player with these arguments; its standard error goes to log(pid).
-    pid_t start(const std::vector<std::string>& args = {});
+    // Starts the player with these arguments in workingFolder (empty: the test's own folder); its
+    // standard error goes to log(pid).
+    pid_t start(const std::vector<std::string>& args = {}, const std::filesystem::path& workingFolder = {});
     std::string log(pid_t pid) const;
 
     // The exit status once the process has ended, or nullopt when it still runs after timeout.

@@ -35,8 +35,9 @@ std::string defaultConfig(const std::filesystem::path& home) {
 
 class PlayerStartup : public ::testing::Test {
 protected:
-    pid_t startRunning(const std::vector<std::string>& args = {}) {
-        const pid_t pid = sandbox.start(args);
+    pid_t startRunning(const std::vector<std::string>& args = {},
+                       const std::filesystem::path& workingFolder = {}) {
+        const pid_t pid = sandbox.start(args, workingFolder);
         EXPECT_GT(pid, 0);
         EXPECT_TRUE(sandbox.waitUntilRunningPlayer(pid, 20s)) << sandbox.log(pid);
         return pid;
@@ -122,6 +123,39 @@ TEST_F(PlayerStartup, FirstStartPlaysItsOwnFile) {
     EXPECT_NE(sandbox.log(player).find("korvel.playlist: added CLIP.MKV"), std::string::npos) << sandbox.log(player);
     EXPECT_NE(sandbox.log(player).find("caption Korvel - (" + clip.string() + ")"), std::string::npos);
     EXPECT_EQ(closeWith(player, SIGTERM), 0);
+}
+
+// From a terminal in the clip's folder: the probe and the thumbnail grab (which runs in the
+// tool's folder) both find the file, so no message box stops the start-up.
+TEST_F(PlayerStartup, FirstStartWithARelativePathPlaysWithoutAMessage) {
+    std::filesystem::create_directory(sandbox.root() / "films");
+    const auto clip = mediaFile("films/clip.mp4");
+    const pid_t player = startRunning({"clip.mp4"}, sandbox.root() / "films");
+    const std::string log = sandbox.log(player);
+    EXPECT_NE(log.find("korvel.playlist: added clip.mp4"), std::string::npos) << log;
+    EXPECT_NE(log.find("caption Korvel - (" + clip.string() + ")"), std::string::npos) << log;
+    EXPECT_EQ(log.find("korvel.messages:"), std::string::npos) << log;
+    EXPECT_EQ(closeWith(player, SIGTERM), 0);
+}
+
+// The running player works in a folder holding another "clip.mkv" (not media at all): a second
+// start from the clip's own folder must name its own file, not the one where the player runs.
+TEST_F(PlayerStartup, HandOverFromAnotherFolderAddsTheFileMeant) {
+    for (const char* folder : {"films", "elsewhere"})
+        std::filesystem::create_directory(sandbox.root() / folder);
+    const auto clip = mediaFile("films/clip.mkv");
+    WriteBytes(sandbox.root() / "elsewhere/clip.mkv", "not really media");
+    const pid_t first = startRunning({}, sandbox.root() / "elsewhere");
+
+    const pid_t second = sandbox.start({"clip.mkv", "*Add"}, sandbox.root() / "films");
+    EXPECT_EQ(sandbox.waitExit(second, 20s), 0);
+    EXPECT_TRUE(PlayerSandbox::waitFor(
+        [&] { return sandbox.log(first).find("korvel.playlist: added clip.mkv") != std::string::npos; }, 20s))
+        << sandbox.log(first);
+    EXPECT_NE(sandbox.log(first).find("handed over: " + clip.string() + " *Add"), std::string::npos)
+        << sandbox.log(first);
+    EXPECT_EQ(sandbox.log(first).find("korvel.messages:"), std::string::npos) << sandbox.log(first);
+    EXPECT_EQ(closeWith(first, SIGTERM), 0);
 }
 
 TEST_F(PlayerStartup, RefusedStartupFileDoesNotKeepThePlayerFromClosing) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <QUrl>
 
+#include <filesystem>
 #include <set>
 
 namespace korvel::mpris {
@@ -38,11 +39,27 @@ TEST(MediaUri, OnlyExistingLocalMediaFilesAreAccepted) {
     const QString folderUrl =
         QString::fromUtf8(QUrl::fromLocalFile(QString::fromStdString(temp.path().string())).toEncoded());
 
+    // The film by a relative path from the current folder: refused, for the player's folder is
+    // nobody's business.
+    const QString relative = QString::fromUtf8(
+        QUrl::toPercentEncoding(QString::fromStdString(std::filesystem::relative(film).string()), "/"));
+
     struct Case {
         QString uri;
         std::string path;  // empty: refused
     };
     const Case cases[] = {
+        {folderUrl + "/./sub/../My%20Film%20%231.mkv", film},  // lexically normal; sub need not exist
+        {"file:////" + folderUrl.mid(8) + "/My%20Film%20%231.mkv", film},
+        {"file:" + relative, ""},
+        {"file:./" + relative, ""},
+        {"file:" + QString::fromUtf8(QUrl::toPercentEncoding(QString::fromStdString(film))), ""},  // "%2F..."
+        {"file:", ""},
+        {"file://", ""},
+        {"file:///", ""},
+        {"file://localhost", ""},
+        {"file:~/a.mkv", ""},
+        {QString::fromStdString(film), ""},  // a path is no URI
         {FileUrl(film), film},
         {folderUrl + "/My%20Film%20%231.mkv", film},
         {"file://localhost" + folderUrl.mid(7) + "/My%20Film%20%231.mkv", film},

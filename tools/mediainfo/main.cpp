@@ -1,8 +1,11 @@
 // korvel-mediainfo FILE...: what the player learns of each file before adding it: its stream
-// report, or the player's refusal. --json prints the stored form instead.
+// report, or the player's refusal. --json prints the stored form instead. A relative FILE is
+// taken from the current folder and reported by its absolute path, as the player would add it;
+// after "--" every argument is a file.
 
 #include "platform/system/program_folder.h"
 #include "player/common/name_map.h"
+#include "player/common/path_text.h"
 #include "player/probe/media_probe.h"
 
 #include <QCoreApplication>
@@ -26,7 +29,7 @@ std::string withNewlines(std::string text) {
 }
 
 int usage() {
-    std::cerr << "usage: korvel-mediainfo [--json] FILE...\n";
+    std::cerr << "usage: korvel-mediainfo [--json] [--] FILE...\n";
     return 2;
 }
 
@@ -37,12 +40,14 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);  // image format plugins for the thumbnails
 
     bool json = false;
+    bool options = true;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--json") json = true;
-        else if (arg == "--help" || arg == "-h") return usage();
-        else files.push_back(arg);
+        if (options && arg == "--") options = false;
+        else if (options && arg == "--json") json = true;
+        else if (options && (arg == "--help" || arg == "-h")) return usage();
+        else files.push_back(common::AbsolutePath(arg));
     }
     if (files.empty()) return usage();
 

@@ -170,6 +170,32 @@ TEST_F(MediaInfo, TextReportNamesEveryStream) {
     EXPECT_NE(r.out.find("Stream 1 (Audio)\nChannels    : 2\nSamplerate  : 48000 Hz"), std::string::npos);
 }
 
+// Relative names from the current folder, "-x.mp4" and "pipe:1.mp4" among them: each is probed
+// and grabbed as that file (the grab runs in the tool's folder) and reported by its absolute path.
+TEST_F(MediaInfo, RelativeNamesAreTheFilesInTheCurrentFolder) {
+    TempFolder here;
+    const std::string names[] = {"both.mp4", "-x.mp4", "pipe:1.mp4"};
+    std::string arguments;
+    for (const std::string& name : names) {
+        fs::copy_file(path("both.mp4"), here / name);
+        arguments += " '" + name + "'";
+    }
+    const ToolRun r = run("(cd " + here.path().string() + " && " + KORVEL_MEDIAINFO + arguments + " 2>&1)");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find("Cannot"), std::string::npos) << r.out;
+    for (const std::string& name : names) {
+        EXPECT_NE(r.out.find("Stream information of " + (here / name).string() + "\n"), std::string::npos)
+            << name << ": " << r.out;
+    }
+    // After "--" even an option's name is a file.
+    fs::copy_file(path("both.mp4"), here / "--json");
+    const ToolRun dashes =
+        run("(cd " + here.path().string() + " && " + KORVEL_MEDIAINFO + " -- --json 2>&1)");
+    EXPECT_EQ(dashes.status, 0) << dashes.out;
+    EXPECT_EQ(dashes.out.rfind("Stream information of " + (here / "--json").string() + "\n", 0), 0u)
+        << dashes.out;
+}
+
 TEST_F(MediaInfo, WhatIsNotMediaIsRefusedWithAReason) {
     TempFolder bad;
     WriteBytes(bad / "empty.mkv", "");

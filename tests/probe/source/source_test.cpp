@@ -124,6 +124,32 @@ TEST_F(SourceProbe, OlderFfmpegFilm) {
         << source.TimeStamp();
 }
 
+// Whatever the caller passes, ffmpeg and mpgtx get a file: a relative name never reaches them
+// bare, where "-x.mpg" would be an option (mpgtx refuses it) and "pipe:1.mpg" a protocol.
+TEST_F(SourceProbe, ToolsNeverReadANameAsAnOptionOrAProtocol) {
+    runner.output[kFfmpeg] = Lines({kInput, "  Duration: 00:00:10.00, start: 0",
+                                    "  Stream #0:0: Video: mpeg2video, yuv420p, 720x576, 25 fps"});
+    const std::pair<std::string, std::string> cases[] = {
+        {"-x.mpg", "./-x.mpg"},
+        {"--help.mpg", "./--help.mpg"},
+        {"pipe:1.mpg", "./pipe:1.mpg"},
+        {"http:clip.mpg", "./http:clip.mpg"},
+        {"a b;$(rm x) `y` | z & 'q'.mpg", "./a b;$(rm x) `y` | z & 'q'.mpg"},
+        {"sub/-x.mpg", "./sub/-x.mpg"},
+        {"/m/-x.mpg", "/m/-x.mpg"},
+    };
+    for (const auto& [path, argument] : cases) {
+        SCOPED_TRACE(path);
+        runner.piped.clear();
+        ASSERT_TRUE(source.GetVideoInformation(path, ctx)) << ctx.failureReason;
+        ASSERT_EQ(runner.piped.size(), 2u);
+        EXPECT_EQ(runner.piped[0].argv,
+                  (std::vector<std::string>{kFfmpeg, "-i", argument, "-analyzeduration", "30000"}));
+        EXPECT_EQ(runner.piped[1].argv, (std::vector<std::string>{kMpgtx, "-i", argument}));
+        EXPECT_EQ(source.fileName(), path);
+    }
+}
+
 // Every way a probe fails leaves a reason, returns false, and leaves nothing in the work folder.
 TEST_F(SourceProbe, FailuresGiveAReason) {
     struct Case {

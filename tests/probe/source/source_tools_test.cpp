@@ -117,6 +117,33 @@ TEST_F(SourceWithTools, AviWithMp3) {
     EXPECT_GE(source.streams[1].Delay, 0);
 }
 
+// Names ffmpeg and mpgtx would read as options or protocols, given relative from the folder
+// that holds them: both tools read the file, and the grab (run in the tool's folder) finds it.
+TEST_F(SourceWithTools, HostileRelativeNamesAreReadAsFiles) {
+    if (ctx.mpgtx.empty()) GTEST_SKIP() << "mpgtx is not installed";
+    const std::string made =
+        Make("made.mpg", "-f lavfi -i testsrc=size=720x576:rate=25:duration=3 " + kTestSound +
+                             "-c:v mpeg2video -aspect 16:9 -c:a mp2 -b:a 128k -f vob");
+    const struct InFolder {
+        fs::path before = fs::current_path();
+        explicit InFolder(const fs::path& folder) { fs::current_path(folder); }
+        ~InFolder() { fs::current_path(before); }
+    } inFolder(folder.path());
+    for (const std::string name : {"-x.mpg", "pipe:1.mpg", "a b;$(touch hit) `y`.mpg"}) {
+        SCOPED_TRACE(name);
+        fs::copy_file(made, folder / name);
+        messages.shown.clear();
+        ASSERT_TRUE(source.GetVideoInformation(name, ctx)) << ctx.failureReason;
+        ASSERT_EQ(source.StreamCount(), 2);
+        EXPECT_EQ(source.streams[0].DisplayAR, 16.0f / 9.0f);  // from mpgtx
+        EXPECT_GT(source.streams[0].BitRate, 0);
+        EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;  // the thumbnail was grabbed
+        EXPECT_EQ(source.StreamImage(0).size(), QSize(90, 72));
+        EXPECT_TRUE(WorkFolderEmpty());
+    }
+    EXPECT_FALSE(fs::exists(folder / "hit"));
+}
+
 TEST_F(SourceWithTools, BadFilesAreRefusedWithAReason) {
     const std::string film = Make("film.mp4", kTestVideo + "-c:v libx264");
     const std::string whole = test::ReadBytes(film);

@@ -46,6 +46,27 @@ TEST(Thumbnails, GrabCommandSeeksATenthIn) {
     EXPECT_EQ(GrabThumbnailCommand("f", "p", 90, 52, 6.0f, "i").argv[2], "6");
 }
 
+// ffmpeg reads "-x.mp4" as an option and "pipe:1.mp4" as a protocol; with "./" in front both
+// are files.
+TEST(Thumbnails, GrabCommandNamesAnyFileAsAFile) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"-x.mp4", "./-x.mp4"},
+        {"pipe:1.mp4", "./pipe:1.mp4"},
+        {"file:a.mp4", "./file:a.mp4"},
+        {"-", "./-"},
+        {"sub/-y.mkv", "./sub/-y.mkv"},
+        {"my film; rm -rf ~ $(x) `y` | z & '.mkv", "./my film; rm -rf ~ $(x) `y` | z & '.mkv"},
+        {"/m/-x.mp4", "/m/-x.mp4"},
+        {"/m/pipe:1.mp4", "/m/pipe:1.mp4"},
+    };
+    for (const auto& [path, argument] : cases) {
+        const ToolCommand command = GrabThumbnailCommand("/usr/bin/ffmpeg", path, 90, 68, 1.0f, "/w/img.jpg");
+        ASSERT_EQ(command.argv.size(), 17u) << path;
+        EXPECT_EQ(command.argv[3], "-i") << path;
+        EXPECT_EQ(command.argv[4], argument);
+    }
+}
+
 // Writes a picture for grabs of files whose name holds "good", nothing for the rest.
 struct GrabbingRunner : ToolRunner {
     std::vector<ToolCommand> grabs;
@@ -101,6 +122,18 @@ TEST_F(PicturesTest, EveryVideoStreamIsGrabbedAtItsOwnSize) {
     EXPECT_EQ(ctx.entryPicture.size(), QSize(90, 52));
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_FALSE(std::filesystem::exists(ctx.work.image));  // the work file is gone again
+}
+
+// The grab runs in the tool's folder; a relative path is taken from the current folder, as the
+// probe itself took it.
+TEST_F(PicturesTest, RelativePathIsGrabbedFromTheCurrentFolder) {
+    clsSource source;
+    source.Duration = 10;
+    source.streams = {stream(kVideoStream, 320, 240)};
+    MakePictures(source, "-good clip.mkv", ctx);
+    ASSERT_EQ(runner.grabs.size(), 1u);
+    EXPECT_EQ(runner.grabs[0].argv[4], (std::filesystem::current_path() / "-good clip.mkv").string());
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(PicturesTest, FailedGrabShowsTheMessageAndTheDefaultPicture) {
