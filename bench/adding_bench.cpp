@@ -53,7 +53,7 @@ void AddManyFiles(benchmark::State& state) {
     fs::create_directories(home);
 
     korvel::test::FakeView view;
-    korvel::probe::RecordedMessages messages;
+    korvel::common::RecordedMessages messages;
     korvel::core::NameMaps maps;
     korvel::probe::MediaProbe probe("/nonexistent/", messages, maps.audio, maps.video, {});
     korvel::app::FileProber prober(probe);

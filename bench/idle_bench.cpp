@@ -49,7 +49,7 @@ void IdleWithEntries(benchmark::State& state) {
     korvel::sys::MemoryKeyValueStore store;
     korvel::test::FakeChannel channel;
     korvel::test::FakeProber prober;
-    korvel::probe::RecordedMessages messages;
+    korvel::common::RecordedMessages messages;
     korvel::engine::FakeEngine engines;
     korvel::sys::QtClock clock;
     korvel::core::NameMaps maps;

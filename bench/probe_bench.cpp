@@ -24,8 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct NoMessages : korvel::probe::MessagePort {
-    void showMessage(const std::string&, korvel::probe::MessageIcon, const std::string&) override {}
+struct NoMessages : korvel::common::MessagePort {
+    void showMessage(const std::string&, korvel::common::MessageIcon, const std::string&) override {}
 };
 
 // A 10-second film with sound, made once.

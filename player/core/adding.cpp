@@ -5,7 +5,7 @@
 
 namespace korvel::core {
 
-Adding::Adding(Playlist& playlist, PlaylistControl& list, MediaProber& prober, probe::MessagePort& messages,
+Adding::Adding(Playlist& playlist, PlaylistControl& list, MediaProber& prober, common::MessagePort& messages,
                PlayerEvents& events, AddingHost& host)
     : playlist_(playlist), list_(list), prober_(prober), messages_(messages), events_(events), host_(host) {}
 
@@ -36,12 +36,12 @@ void Adding::Add(std::vector<AddRequest> requests) {
 
 void Adding::LoadThumb(const std::string& FileTitle, const std::string& fileName, bool playOption, bool forcePlay) {
     if (playlist_.containsPath(fileName)) {
-        messages_.showMessage("\"" + FileTitle + "\" is already in your playlist", probe::MessageIcon::Information,
+        messages_.showMessage("\"" + FileTitle + "\" is already in your playlist", common::MessageIcon::Information,
                               "Korvel");
     } else {
         const ProbeOutcome outcome = prober_.Probe(fileName);
         if (!outcome.ok) {
-            messages_.showMessage(probe::CannotOpenFileText(fileName, outcome.reason), probe::MessageIcon::Exclamation,
+            messages_.showMessage(probe::CannotOpenFileText(fileName, outcome.reason), common::MessageIcon::Exclamation,
                                   "Korvel");
             return;
         }

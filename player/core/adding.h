@@ -6,7 +6,7 @@
 #include "player/core/events.h"
 #include "player/core/media_prober.h"
 #include "player/core/playlist.h"
-#include "player/probe/message_port.h"
+#include "player/common/message_port.h"
 
 #include <deque>
 #include <string>
@@ -30,7 +30,7 @@ struct AddRequest {
 
 class Adding {
 public:
-    Adding(Playlist& playlist, PlaylistControl& list, MediaProber& prober, probe::MessagePort& messages,
+    Adding(Playlist& playlist, PlaylistControl& list, MediaProber& prober, common::MessagePort& messages,
            PlayerEvents& events, AddingHost& host);
 
     // Queues the requests and, unless adding is already under way further up the call stack,
@@ -49,7 +49,7 @@ private:
     Playlist& playlist_;
     PlaylistControl& list_;
     MediaProber& prober_;
-    probe::MessagePort& messages_;
+    common::MessagePort& messages_;
     PlayerEvents& events_;
     AddingHost& host_;
     std::deque<AddRequest> queue_;

@@ -231,7 +231,7 @@ void Player::MenuAddFiles() {
 
 void Player::ShowMediaInfo() {
     const std::string& report = playlist_.lstMediaInfo(p_.list.SelectedItem());
-    p_.messages.showMessage(report, probe::MessageIcon::Information, "Korvel");
+    p_.messages.showMessage(report, common::MessageIcon::Information, "Korvel");
 }
 
 }  // namespace korvel::core

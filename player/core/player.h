@@ -18,7 +18,7 @@
 #include "player/core/startup.h"
 #include "player/core/transport.h"
 #include "player/core/window_view.h"
-#include "player/probe/message_port.h"
+#include "player/common/message_port.h"
 
 #include <string>
 #include <string_view>
@@ -34,7 +34,7 @@ struct PlayerPorts {
     sys::KeyValueStore& store;
     InstanceChannel& channel;
     MediaProber& prober;
-    probe::MessagePort& messages;
+    common::MessagePort& messages;
     engine::EngineFactory& engines;
     sys::Clock& clock;
     NameMaps& maps;

@@ -2,7 +2,7 @@
 
 namespace korvel::probe {
 
-MediaProbe::MediaProbe(const std::string& programFolder, MessagePort& messages, const common::NameMap& audioNames,
+MediaProbe::MediaProbe(const std::string& programFolder, common::MessagePort& messages, const common::NameMap& audioNames,
                        const common::NameMap& videoNames, std::function<void()> pump)
     : runner_(std::move(pump), programFolder),
       ctx_{runner_, messages, audioNames, videoNames, ToolPath(programFolder, "ffmpeg"),

@@ -15,7 +15,7 @@ namespace korvel::probe {
 class MediaProbe {
 public:
     // pump: lets pending messages be processed while a tool runs (may be empty).
-    MediaProbe(const std::string& programFolder, MessagePort& messages, const common::NameMap& audioNames,
+    MediaProbe(const std::string& programFolder, common::MessagePort& messages, const common::NameMap& audioNames,
                const common::NameMap& videoNames, std::function<void()> pump);
 
     // Probes path into source; false with context().failureReason set when the file is refused.

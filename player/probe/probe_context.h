@@ -3,7 +3,7 @@
 // leaves behind for the caller (the stream report, the failure reason, the entry picture).
 
 #include "player/common/name_map.h"
-#include "player/probe/message_port.h"
+#include "player/common/message_port.h"
 #include "player/probe/tool_runner.h"
 
 #include <QImage>
@@ -20,7 +20,7 @@ struct WorkFiles {
 
 struct ProbeContext {
     ToolRunner& runner;
-    MessagePort& messages;
+    common::MessagePort& messages;
     const common::NameMap& audioNames;
     const common::NameMap& videoNames;
     std::string ffmpeg{};  // program paths (ToolPath)

@@ -107,7 +107,7 @@ bool clsSource::GetVideoInformation(const std::string& path, ProbeContext& ctx) 
         for (const std::string& compression : analyse.droppedAudio)
             ctx.messages.showMessage("The audio format " + compression + " in file " + path +
                                          " is currently unsupported. It will not be added to the project.",
-                                     MessageIcon::Exclamation, ctx.caption);
+                                     common::MessageIcon::Exclamation, ctx.caption);
         Duration = analyse.duration;
         StartTime = analyse.startTime;
         streams = std::move(analyse.streams);

@@ -75,7 +75,7 @@ void MakePictures(clsSource& source, const std::string& path, ProbeContext& ctx)
             ctx.entryPicture = *picture;
         } else {
             ctx.messages.showMessage("Cannot render thumbnail for " + path + ". The video codec may be unsupported.",
-                                     MessageIcon::Exclamation, ctx.caption);
+                                     common::MessageIcon::Exclamation, ctx.caption);
             stream.Image = ctx.defaultVideoPicture;
             ctx.entryPicture = ctx.defaultVideoPicture;
         }

@@ -7,11 +7,11 @@ Q_LOGGING_CATEGORY(lcMessages, "korvel.messages", QtInfoMsg)
 
 namespace korvel::ui {
 
-void MessageBoxes::showMessage(const std::string& text, probe::MessageIcon icon, const std::string& caption) {
+void MessageBoxes::showMessage(const std::string& text, common::MessageIcon icon, const std::string& caption) {
     const QString message = QString::fromStdString(text);
     qCDebug(lcMessages).noquote() << message;  // also for logs and headless tests
-    const QMessageBox::Icon qtIcon = icon == probe::MessageIcon::Information ? QMessageBox::Information
-                                     : icon == probe::MessageIcon::Critical  ? QMessageBox::Critical
+    const QMessageBox::Icon qtIcon = icon == common::MessageIcon::Information ? QMessageBox::Information
+                                     : icon == common::MessageIcon::Critical  ? QMessageBox::Critical
                                                                              : QMessageBox::Warning;
     QMessageBox box(qtIcon, QString::fromStdString(caption), message, QMessageBox::Ok, owner_);
     box.exec();

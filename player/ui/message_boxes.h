@@ -1,16 +1,16 @@
 #pragma once
 // The probe's and the player's messages as message boxes over the main window.
 
-#include "player/probe/message_port.h"
+#include "player/common/message_port.h"
 
 class QWidget;
 
 namespace korvel::ui {
 
-class MessageBoxes : public probe::MessagePort {
+class MessageBoxes : public common::MessagePort {
 public:
     explicit MessageBoxes(QWidget* owner) : owner_(owner) {}
-    void showMessage(const std::string& text, probe::MessageIcon icon, const std::string& caption) override;
+    void showMessage(const std::string& text, common::MessageIcon icon, const std::string& caption) override;
 
 private:
     QWidget* owner_;

@@ -48,7 +48,7 @@ protected:
     sys::MemoryKeyValueStore store;
     test::FakeChannel channel;
     test::FakeProber prober;
-    probe::RecordedMessages messages;
+    common::RecordedMessages messages;
     engine::FakeEngine engines;
     sys::FakeClock clock;
     NameMaps maps;
@@ -226,7 +226,7 @@ TEST_F(PlayerTest, AddingRefusesDuplicatesAndUnreadableFiles) {
     EXPECT_EQ(player.playlist().lstMediaInfo(1), "report of /m/A.mkv");
     ASSERT_EQ(messages.shown.size(), 2u);
     EXPECT_EQ(messages.shown[0].text, "\"a.mkv\" is already in your playlist");
-    EXPECT_EQ(messages.shown[0].icon, probe::MessageIcon::Information);
+    EXPECT_EQ(messages.shown[0].icon, common::MessageIcon::Information);
     EXPECT_EQ(messages.shown[0].caption, "Korvel");
     EXPECT_EQ(messages.shown[1].text,
               "Cannot open file </m/bad.wmv>\r\nUnsupported file format or the file is corrupted.");

@@ -204,7 +204,7 @@ protected:
     sys::MemoryKeyValueStore store_;
     test::FakeChannel channel_;
     test::FakeProber prober_;
-    probe::RecordedMessages messages_;
+    common::RecordedMessages messages_;
     engine::FakeEngine engines_;
     sys::FakeClock clock_;
     core::NameMaps maps_;

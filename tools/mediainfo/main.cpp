@@ -17,8 +17,8 @@
 namespace {
 
 // Message boxes of the probe become lines on standard error.
-struct StandardErrorMessages : korvel::probe::MessagePort {
-    void showMessage(const std::string& text, korvel::probe::MessageIcon, const std::string& caption) override {
+struct StandardErrorMessages : korvel::common::MessagePort {
+    void showMessage(const std::string& text, korvel::common::MessageIcon, const std::string& caption) override {
         std::cerr << caption << ": " << text << '\n';
     }
 };

@@ -78,7 +78,7 @@ protected:
 
     test::TempFolder folder;
     CannedRunner runner;
-    RecordedMessages messages;
+    common::RecordedMessages messages;
     common::NameMap audioNames, videoNames;
     ProbeContext ctx{.runner = runner,
                      .messages = messages,
@@ -221,7 +221,7 @@ TEST_F(SourceProbe, UnsupportedAudioIsShownAndLeftOut) {
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "The audio format Windows Media Audio v9 in file " + path +
                                           " is currently unsupported. It will not be added to the project.");
-    EXPECT_EQ(messages.shown[0].icon, MessageIcon::Exclamation);
+    EXPECT_EQ(messages.shown[0].icon, common::MessageIcon::Exclamation);
     EXPECT_EQ(messages.shown[0].caption, "Korvel Test");
     ASSERT_EQ(source.StreamCount(), 1);
     EXPECT_EQ(source.streams[0].Index, 1);

@@ -53,7 +53,7 @@ protected:
 
     test::TempFolder folder;
     PipedToolRunner runner{{}};
-    RecordedMessages messages;
+    common::RecordedMessages messages;
     common::NameMap audioNames = common::ReadMapFile(KORVEL_DATA_DIR "/audiomaps.txt").map;
     common::NameMap videoNames = common::ReadMapFile(KORVEL_DATA_DIR "/videomaps.txt").map;
     ProbeContext ctx{.runner = runner,

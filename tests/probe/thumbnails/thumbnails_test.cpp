@@ -104,7 +104,7 @@ protected:
     QImage videoPicture{8, 8, QImage::Format_RGB32};
     QImage audioPicture{8, 8, QImage::Format_RGB32};
     GrabbingRunner runner;
-    RecordedMessages messages;
+    common::RecordedMessages messages;
     common::NameMap names;
     ProbeContext ctx{runner, messages, names, names, "/usr/bin/ffmpeg", "/usr/bin/mpgtx"};
 };
@@ -143,7 +143,7 @@ TEST_F(PicturesTest, FailedGrabShowsTheMessageAndTheDefaultPicture) {
     MakePictures(source, "/m/broken.mkv", ctx);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "Cannot render thumbnail for /m/broken.mkv. The video codec may be unsupported.");
-    EXPECT_EQ(messages.shown[0].icon, MessageIcon::Exclamation);
+    EXPECT_EQ(messages.shown[0].icon, common::MessageIcon::Exclamation);
     EXPECT_EQ(messages.shown[0].caption, "Lindqvar Korvel");
     EXPECT_EQ(source.streams[0].Image, videoPicture);
     EXPECT_EQ(ctx.entryPicture, videoPicture);

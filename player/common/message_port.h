@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace korvel::probe {
+namespace korvel::common {
 
 enum class MessageIcon { Information, Exclamation, Critical };
 
@@ -26,4 +26,4 @@ struct RecordedMessages : MessagePort {
     }
 };
 
-}  // namespace korvel::probe
+}  // namespace korvel::common
