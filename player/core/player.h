@@ -136,7 +136,6 @@ public:
     const std::string& statusText() const { return adding_.statusText(); }
     bool StartupInProgress() const { return startup_.StartupInProgress(); }
     bool PlayOnAdd() const { return startup_.PlayOnAdd(); }
-    Startup& startup() { return startup_; }
 
 private:
     // StartupHost
