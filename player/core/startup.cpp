@@ -88,7 +88,8 @@ void Startup::LoadConfigurations() {
 }
 
 std::optional<sys::FileError> Startup::WriteConfigurations() {
-    if (!p_.view.isMaximized() && !startupInProgress_) {
+    // Maximized or in full screen the window is not where the user put it.
+    if (!p_.view.isMaximized() && !p_.transport.fullScreen() && !startupInProgress_) {
         const PointTwips position = p_.view.windowPositionTwips();
         settings_.WindowLeft = common::RoundToInt32(position.left);
         settings_.WindowTop = common::RoundToInt32(position.top);

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QScreen>
+#include <QWindow>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -223,12 +224,14 @@ void MainWindow::setWindowSizeTwips(int width, int height) {
     const core::ScreenMetrics m = screen();
     resize(static_cast<int>(std::lround(width / m.twipsPerPixelX)),
            static_cast<int>(std::lround(height / m.twipsPerPixelY)));
+    keepPendingPlacement();
 }
 
 void MainWindow::setMinimumSizeTwips(int width, int height) {
     const core::ScreenMetrics m = screen();
     setMinimumSize(static_cast<int>(std::lround(width / m.twipsPerPixelX)),
                    static_cast<int>(std::lround(height / m.twipsPerPixelY)));
+    keepPendingPlacement();
 }
 
 void MainWindow::setWindowPositionTwips(int left, int top) {
@@ -236,13 +239,95 @@ void MainWindow::setWindowPositionTwips(int left, int top) {
     placedPx_ = QPoint(static_cast<int>(std::floor(left / m.twipsPerPixelX)),
                        static_cast<int>(std::floor(top / m.twipsPerPixelY)));
     placedTwips_ = {static_cast<double>(left), static_cast<double>(top)};
-    move(placedPx_);
+    placeFrame();
 }
 
 core::PointTwips MainWindow::windowPositionTwips() const {
-    if (pos() == placedPx_) return placedTwips_;
+    // Until the window manager has framed the window, where it was asked to go is the answer.
+    if (placementPending_ || framePositionPx() == placedPx_) return placedTwips_;
     const core::ScreenMetrics m = screen();
-    return {pos().x() * m.twipsPerPixelX, pos().y() * m.twipsPerPixelY};
+    const QPoint frame = framePositionPx();
+    return {frame.x() * m.twipsPerPixelX, frame.y() * m.twipsPerPixelY};
+}
+
+namespace {
+// Calls back once, when the window is first shown on screen: a window manager frames a window
+// before it maps it, so the frame's size is known from then on.
+class FirstExposure : public QObject {
+public:
+    FirstExposure(QWindow* window, std::function<void()> exposed)
+        : QObject(window), exposed_(std::move(exposed)) {
+        window->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed() && exposed_) {
+            const auto exposed = std::move(exposed_);
+            exposed_ = nullptr;
+            deleteLater();
+            exposed();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> exposed_;
+};
+}  // namespace
+
+QPoint MainWindow::framePositionPx() const {
+    // The native window asks the platform for the frame's current size; the widget may have
+    // cached one from before the window manager framed the window.
+    if (const QWindow* handle = windowHandle()) return handle->framePosition();
+    return pos();
+}
+
+void MainWindow::placeFrame() {
+    (void)winId();  // usually there already: the video frame's native window creates it
+    QWindow* handle = windowHandle();
+    const QMargins frame = handle->frameMargins();
+    if (frame.left() != 0 || frame.top() != 0 || (isVisible() && handle->isExposed())) {
+        // Framed (or on screen without a frame): the frame's size is known.
+        placementPending_ = false;
+        moveFrameTo(placedPx_);
+        return;
+    }
+    // Not framed yet, so the frame's size is unknown: a move() would put the inner area at the
+    // point and the window manager the frame a title bar higher. The window manager is asked to put
+    // the frame there instead (north-west gravity), and the result is checked once it shows the
+    // window. The widget's own position goes there too, or showing the window would ask again for
+    // the inner area's position.
+    move(placedPx_);
+    handle->setFramePosition(placedPx_);
+    placementPending_ = true;
+    if (!exposureWatch_) {
+        exposureWatch_ = new FirstExposure(handle, [this] {
+            exposureWatch_ = nullptr;
+            confirmPlacement();
+        });
+    }
+}
+
+void MainWindow::moveFrameTo(QPoint topLeft) {
+    // The inner area's geometry, from the frame's current size: the widget may have cached an
+    // older one, which move() would use.
+    const QMargins frame = windowHandle()->frameMargins();
+    setGeometry(QRect(topLeft + QPoint(frame.left(), frame.top()), size()));
+}
+
+void MainWindow::keepPendingPlacement() {
+    // Resizing the native window asks again for its inner area's position; the pending frame
+    // position is asked for anew.
+    if (placementPending_ && windowHandle()) windowHandle()->setFramePosition(placedPx_);
+}
+
+void MainWindow::confirmPlacement() {
+    if (!placementPending_) return;
+    placementPending_ = false;
+    // A window manager that put the inner area at the point gets the frame moved there.
+    if (framePositionPx() != placedPx_) {
+        qCDebug(lcWindow) << "frame placed at" << framePositionPx() << "instead of" << placedPx_ << "; moved";
+        moveFrameTo(placedPx_);
+    }
 }
 
 void MainWindow::setTopmost(bool on) {

@@ -8,6 +8,7 @@
 #include "player/core/window_view.h"
 
 #include <QPoint>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -89,10 +90,21 @@ private:
     VolumeSlider* volume_;
     QWidget* transportBar_;
     std::map<core::ChromeButton, QToolButton*> buttons_;
+    // The window's position is its frame's top-left (what the user sees move), both when it is
+    // placed and when it is read back; its size is the inner area's.
+    QPoint framePositionPx() const;
+    void placeFrame();
+    void moveFrameTo(QPoint topLeft);
+    void keepPendingPlacement();
+    void confirmPlacement();
+
     // Where the player last placed the window: its twips survive unchanged while the window
     // stays there, so a position that falls between two pixels is not rounded away.
     QPoint placedPx_{-1, -1};
     core::PointTwips placedTwips_;
+    // Placed before the window manager framed the window: the frame's size was not known yet.
+    bool placementPending_ = false;
+    QPointer<QObject> exposureWatch_;
     bool videoFullScreen_ = false;
     core::Player* player_ = nullptr;
     bool unloaded_ = false;

@@ -203,6 +203,14 @@ TEST_F(PlayerTest, ShutdownSavesThePositionUnlessMaximized) {
     view.position = {0, 0};
     player.Unload();
     EXPECT_EQ(ReadSettingsFile(env_.configPath)->WindowLeft, 1234);
+
+    // nor in full screen, where the frame stands at the screen's corner
+    view.maximized = false;
+    player.LoadThumb("a.mkv", "/m/a.mkv", false, true);
+    player.Execute("fullScreen");
+    ASSERT_TRUE(player.transport().fullScreen());
+    player.Unload();
+    EXPECT_EQ(ReadSettingsFile(env_.configPath)->WindowLeft, 1234);
 }
 
 TEST_F(PlayerTest, ShutdownSavesEvenWhenTheFileWasDeleted) {
