@@ -17,7 +17,8 @@
 
 namespace korvel::winsys::detail {
 
-class HandleAllocator {
+// Exported for the unit tests only.
+class KORVEL_WINSYS_EXPORT HandleAllocator {
 public:
     static constexpr int kBlockBits = 12;            // 4096 handles per block
     static constexpr std::uint32_t kFirstBlock = 1;  // handles start at 4096

@@ -19,7 +19,8 @@
 
 namespace korvel::winsys::detail {
 
-std::string socketPathFor(const std::string& folder, pid_t pid);
+// socketPathFor and ipcRequest are exported for the unit tests only.
+KORVEL_WINSYS_EXPORT std::string socketPathFor(const std::string& folder, pid_t pid);
 
 class IpcServer {
 public:
@@ -66,8 +67,9 @@ struct ExpectedPeer {
 // whenever serveFd (this process's own incoming descriptor; -1 for none) is readable, so two
 // processes sending to each other never deadlock. nullopt when the peer is missing, not who we
 // expected, refuses, or does not answer in time.
-std::optional<LRESULT> ipcRequest(const std::string& socketPath, const ExpectedPeer& peer,
-                                  const Request& request, int timeoutMs, int serveFd,
-                                  const std::function<void()>& serve);
+KORVEL_WINSYS_EXPORT std::optional<LRESULT> ipcRequest(const std::string& socketPath,
+                                                       const ExpectedPeer& peer, const Request& request,
+                                                       int timeoutMs, int serveFd,
+                                                       const std::function<void()>& serve);
 
 }  // namespace korvel::winsys::detail

@@ -12,7 +12,8 @@
 
 namespace korvel::winsys::detail {
 
-class MessageRegistry {
+// Exported for the unit tests only.
+class KORVEL_WINSYS_EXPORT MessageRegistry {
 public:
     static constexpr UINT kFirst = 0xC000;
     static constexpr UINT kLast = 0xFFFF;

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/winsys/winsys_export.h"
+
 namespace korvel::winsys::detail {
 
 // Resolves the folder (empty: $XDG_RUNTIME_DIR/korvel, else <tmp>/korvel-<uid>), creates it
@@ -16,6 +18,6 @@ std::string prepareRuntimeFolder(const std::string& requested);
 // The kernel's start time of a process (clock ticks since boot, /proc/<pid>/stat field 22);
 // 0 when the process does not exist. Together with the pid it names one process for good,
 // which guards the handle records against pid reuse.
-unsigned long long processStartTime(pid_t pid);
+KORVEL_WINSYS_EXPORT unsigned long long processStartTime(pid_t pid);  // exported for the unit tests
 
 }  // namespace korvel::winsys::detail

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/winsys/winsys_export.h"
+
 namespace korvel::winsys {
 
 using HWND = std::int32_t;  // 0 is "no window"; valid handles are positive
@@ -36,7 +38,7 @@ constexpr UINT WM_USER = 1024;
 // Runs callbacks later on the owning thread's event loop; Qt supplies QTimer, tests a fake.
 // stop() may be called from inside a tick. The driver must outlive the WindowSystem using it,
 // or be taken away first with setTimerDriver(nullptr).
-class TimerDriver {
+class KORVEL_WINSYS_EXPORT TimerDriver {
 public:
     virtual ~TimerDriver() = default;
     // Starts a repeating timer; returns a driver id (> 0), or 0 when refused.
@@ -44,7 +46,7 @@ public:
     virtual void stop(int driverId) = 0;
 };
 
-class WindowSystem {
+class KORVEL_WINSYS_EXPORT WindowSystem {
 public:
     // runtimeFolder: the per-user folder for handle blocks, the message registry, sockets and
     // lock files (created with mode 0700). An empty folder picks $XDG_RUNTIME_DIR/korvel or
@@ -128,7 +130,7 @@ private:
 // A named mutex as a lock file in the runtime folder (empty: the default folder). The lock is
 // held from lock()/tryLock() until unlock() or the object's end; the system releases it when
 // the process dies. Two NamedLock objects exclude each other even in one process.
-class NamedLock {
+class KORVEL_WINSYS_EXPORT NamedLock {
 public:
     NamedLock(const std::string& runtimeFolder, const std::string& name);
     ~NamedLock();

@@ -11,6 +11,7 @@
 
 #include "platform/winsys/winsys.h"
 
+// The coders are exported for the unit tests only.
 namespace korvel::winsys::detail {
 
 constexpr std::uint32_t kWireMagic = 0x3153574B;  // "KWS1" in memory on little-endian hosts
@@ -28,9 +29,9 @@ struct Request {
 
 enum class Decode { NeedMore, Ok, Bad };
 
-std::string encodeRequest(const Request& r);  // text longer than kMaxText: "" (not sendable)
-Decode decodeRequest(std::string_view bytes, Request& out);
-std::string encodeAnswer(LRESULT result);
-Decode decodeAnswer(std::string_view bytes, LRESULT& out);
+KORVEL_WINSYS_EXPORT std::string encodeRequest(const Request& r);  // text longer than kMaxText: "" (not sendable)
+KORVEL_WINSYS_EXPORT Decode decodeRequest(std::string_view bytes, Request& out);
+KORVEL_WINSYS_EXPORT std::string encodeAnswer(LRESULT result);
+KORVEL_WINSYS_EXPORT Decode decodeAnswer(std::string_view bytes, LRESULT& out);
 
 }  // namespace korvel::winsys::detail

@@ -23,6 +23,10 @@ PlayerSandbox::PlayerSandbox() {
         fs::create_directories(root_ / dir);
     fs::permissions(root_ / "run", fs::perms::owner_all, fs::perm_options::replace);
     fs::copy_file(KORVEL_PLAYER_BINARY, programFolder() / "korvel");
+    // The player finds its shared libraries beside itself, as in the build and when installed.
+    for (const auto& entry : fs::directory_iterator(fs::path(KORVEL_PLAYER_BINARY).parent_path()))
+        if (entry.path().filename().string().find(".so") != std::string::npos)
+            fs::copy_file(entry.path(), programFolder() / entry.path().filename());
 }
 
 PlayerSandbox::~PlayerSandbox() {

@@ -1,7 +1,7 @@
 #pragma once
 // Runs the real player as a child process in a sandbox of its own: a private program folder
-// holding a copy of the program, and HOME, XDG and runtime folders under a temporary folder,
-// on Qt's offscreen platform.
+// holding a copy of the program and its shared libraries, and HOME, XDG and runtime folders under
+// a temporary folder, on Qt's offscreen platform.
 
 #include "tests/support/temp_folder.h"
 
