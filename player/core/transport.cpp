@@ -65,6 +65,7 @@ void Transport::setFlags(bool playing, bool paused, bool stopped) {
 }
 
 void Transport::enableMediaControl(MediaState state) {
+    ++statesShown_;
     setFlags(state == MediaState::Playing, state != MediaState::Playing, state == MediaState::Stopped);
 
     const bool active = state == MediaState::Playing || state == MediaState::Paused;
@@ -90,7 +91,11 @@ void Transport::cmdStopClick() {
     player_->playlistStop();
     setFlags(isPlaying_, isPaused_, true);
     if (resetProgress_) resetProgress_();
+    const unsigned long long shown = statesShown_;
     clock_.wait(kStopSettleMs);  // messages keep flowing meanwhile
+    // A command handled during the wait (play, another entry) has the last word: showing
+    // "stopped" now would leave a playing engine with a stopped player.
+    if (statesShown_ != shown) return;
     enableMediaControl(MediaState::Stopped);
 }
 

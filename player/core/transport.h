@@ -72,6 +72,8 @@ private:
     bool isPlaying_ = false;
     bool isPaused_ = false;
     bool isStopped_ = false;
+    // Counts the states shown, so that a stop can tell one was shown during its wait.
+    unsigned long long statesShown_ = 0;
     bool isMuted_ = false;
     int volume_ = 100;  // the engine's own starting volume
     bool fullScreen_ = false;

@@ -130,6 +130,21 @@ TEST_F(TransportTest, StopWaitsWhileMessagesFlowThenShowsStopped) {
     EXPECT_EQ(clock.nowMs(), 500);
 }
 
+TEST_F(TransportTest, PlayDuringTheStopsWaitIsNotUndoneByTheStop) {
+    startPlaying();
+    // Work handled while the stop waits; on the fake clock, a timer that falls due meanwhile.
+    sys::Clock::TimerId play = 0;
+    play = clock.startTimer(100, [&] {
+        clock.stopTimer(play);
+        startPlaying();
+    });
+    transport.cmdStopClick();
+    EXPECT_EQ(clock.nowMs(), 500);
+    EXPECT_TRUE(transport.IsPlaying());
+    EXPECT_FALSE(transport.IsStopped());
+    EXPECT_EQ(button(ChromeButton::Pause), 0);
+}
+
 TEST_F(TransportTest, FullScreenIsOneStateOfThePlayer) {
     startPlaying();
     transport.CMDPauseClick();

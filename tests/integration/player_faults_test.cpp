@@ -1,0 +1,267 @@
+// The real player under Xvfb with the real engine, seen from outside: through MPRIS on a bus of
+// the test's own, through its window (xdotool) and through its log. Each test holds a behaviour
+// that only the whole program shows: playing again after the list ran out or after only adding,
+// a second start that never waits for the user, the volume and full screen outliving an entry,
+// and change signals sent as the change happens.
+
+#include "mpris_player_fixture.h"
+
+#include <QDBusArgument>
+#include <QDBusObjectPath>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QSize>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <sstream>
+
+namespace korvel::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+class PlayerFaults : public MprisPlayerFixture {
+protected:
+    // Runs an X tool on the test's display and returns its output.
+    QString x11(const QStringList& args) {
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(xvfb.display()));
+        tool.setProcessEnvironment(env);
+        tool.start(QStringLiteral("xdotool"), args);
+        if (!tool.waitForFinished(10000)) {
+            ::kill(static_cast<pid_t>(tool.processId()), SIGKILL);
+            tool.waitForFinished(10000);
+        }
+        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+    }
+    // The player's top-level windows on the screen: the main window and any box, all titled
+    // after the program (native child windows carry the application's name instead).
+    QStringList windows(pid_t pid) {
+        return x11({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                    QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"), QStringLiteral("^Korvel")})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    QString mainWindow(pid_t pid) {
+        const QStringList found = windows(pid);
+        return found.size() == 1 ? found.front() : QString();
+    }
+    QSize size(const QString& window) {
+        const QString shape = x11({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+        const auto value = [&](const char* name) {
+            return QRegularExpression(QString::fromLatin1(name) + QStringLiteral("=(\\d+)")).match(shape).captured(1).toInt();
+        };
+        return {value("WIDTH"), value("HEIGHT")};
+    }
+    // A double-click at a point of the window of this size, given as fractions of it.
+    void doubleClick(const QString& window, QSize shape, double x, double y) {
+        x11({QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+             QString::number(static_cast<int>(shape.width() * x)), QString::number(static_cast<int>(shape.height() * y)),
+             QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"),
+             QStringLiteral("80"), QStringLiteral("1")});
+    }
+    // A key typed into the window, given the focus first (there is no window manager to give it).
+    void key(const QString& window, const QString& name) {
+        x11({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        x11({QStringLiteral("key"), name});
+    }
+
+    // What the player logged under one prefix ("korvel.window: full screen "), line by line.
+    std::vector<std::string> logged(pid_t pid, const std::string& prefix) {
+        std::vector<std::string> lines;
+        std::istringstream log(sandbox.log(pid));
+        for (std::string line; std::getline(log, line);) {
+            if (line.rfind(prefix, 0) == 0) lines.push_back(line.substr(prefix.size()));
+        }
+        return lines;
+    }
+    static bool waitFor(const std::function<bool()>& cond, std::chrono::milliseconds timeout) {
+        return PlayerSandbox::waitFor(cond, timeout);
+    }
+};
+
+TEST_F(PlayerFaults, PlayAfterTheListRanOutPlaysOnThroughTheList) {
+    writeSettings(1, 0);
+    startPlayer({clips[0], "*Add"});
+    addTrack(clips[1]);
+    addTrack(clips[2]);
+    ASSERT_EQ(trackCount(), 3);
+    call(kTrackList, QStringLiteral("GoTo"), {QVariant::fromValue(tracks().front())});
+    ASSERT_EQ(watchUntilStopped(30s).size(), 3u);
+    ASSERT_EQ(status(), QStringLiteral("Stopped"));
+
+    // Play as soon as the player says it stopped, as a client reacting to the change would.
+    set(kPlayer, "LoopStatus", QStringLiteral("Playlist"));
+    call(kPlayer, QStringLiteral("Play"));
+    EXPECT_EQ(status(), QStringLiteral("Playing"));
+    // Two entry changes take longer than a clip lasts; the player plays all the while.
+    std::vector<QString> entries = {trackId()};
+    QString left;
+    waitFor(
+        [&] {
+            if (const QString now = status(); now != QStringLiteral("Playing")) {
+                left = now;
+                return true;
+            }
+            if (const QString id = trackId(); id != entries.back()) entries.push_back(id);
+            return entries.size() >= 3;
+        },
+        20s);
+    EXPECT_TRUE(left.isEmpty()) << "went " << left.toStdString() << " after " << entries.size() << " entries";
+    EXPECT_GE(entries.size(), 3u);
+}
+
+TEST_F(PlayerFaults, PlayAfterOnlyAddingPlaysTheFirstEntry) {
+    startPlayer({clips[0], "*Add"});
+    const pid_t second = sandbox.start({clips[1], "*Add"});
+    EXPECT_EQ(sandbox.waitExit(second, 20s), 0);
+    ASSERT_TRUE(waitFor([&] { return trackCount() == 2; }, 20s));
+    addTrack(clips[2]);
+    ASSERT_EQ(trackCount(), 3);
+    EXPECT_EQ(status(), QStringLiteral("Stopped"));
+    EXPECT_TRUE(metadata().isEmpty());
+
+    call(kPlayer, QStringLiteral("Play"));
+    EXPECT_EQ(status(), QStringLiteral("Playing"));
+    EXPECT_EQ(url(), fileUrl(clips[0]));  // nothing was selected: the first entry
+    EXPECT_TRUE(waitFor([&] { return position() > 0; }, 10s));
+}
+
+TEST_F(PlayerFaults, SecondStartEndsAtOnceWhileAMessageBoxWaits) {
+    const pid_t player = startPlayer({clips[0], "*Add"});
+    const QStringList before = windows(player);
+    ASSERT_FALSE(before.isEmpty());
+    // The same file again: the running player says so in a box that waits for the user.
+    const pid_t duplicate = sandbox.start({clips[0], "*Add"});
+    EXPECT_EQ(sandbox.waitExit(duplicate, 20s), 0);
+    QString box;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            for (const QString& window : windows(player))
+                if (!before.contains(window)) box = window;
+            return !box.isEmpty();
+        },
+        20s))
+        << sandbox.log(player);
+    EXPECT_NE(sandbox.log(player).find("is already in your playlist"), std::string::npos);
+
+    const auto started = Clock::now();
+    const pid_t third = sandbox.start({clips[1], "*Add"});
+    EXPECT_EQ(sandbox.waitExit(third, 10s), 0);
+    EXPECT_LT(Clock::now() - started, 1s);
+    ASSERT_TRUE(windows(player).contains(box));  // the box was there all the while
+
+    key(box, QStringLiteral("Return"));
+    EXPECT_TRUE(waitFor([&] { return !windows(player).contains(box); }, 10s));
+    ASSERT_TRUE(waitFor([&] { return trackCount() == 2; }, 20s));
+    const QDBusMessage reply =
+        call(kTrackList, QStringLiteral("GetTracksMetadata"), {QVariant::fromValue(tracks())});
+    QList<QVariantMap> entries;
+    reply.arguments().value(0).value<QDBusArgument>() >> entries;
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[1].value(QStringLiteral("xesam:url")).toString(), fileUrl(clips[1]));
+}
+
+TEST_F(PlayerFaults, VolumeHoldsAcrossEntries) {
+    const std::string film = makeClip("film.mkv", 20);  // does not end before the test moves on
+    const pid_t player = startPlayer({film});
+    addTrack(clips[1]);
+    ASSERT_TRUE(waitFor([&] { return status() == QStringLiteral("Playing"); }, 10s));
+    set(kPlayer, "Volume", 0.3);
+    ASSERT_DOUBLE_EQ(property(kPlayer, "Volume").toDouble(), 0.3);
+
+    // The next entry by command, then the one after by the entry's end.
+    call(kPlayer, QStringLiteral("Next"));
+    EXPECT_EQ(url(), fileUrl(clips[1]));
+    EXPECT_TRUE(waitFor([&] { return url() == fileUrl(film) && position() > 0; }, 20s));
+    EXPECT_DOUBLE_EQ(property(kPlayer, "Volume").toDouble(), 0.3);
+    // The window drew the knob from these; after 30 nothing put it back.
+    const auto volumes = logged(player, "korvel.window: volume ");
+    const auto at = std::find(volumes.begin(), volumes.end(), "30 muted false");
+    ASSERT_NE(at, volumes.end()) << sandbox.log(player);
+    EXPECT_TRUE(std::all_of(at, volumes.end(), [](const std::string& line) { return line == "30 muted false"; }))
+        << sandbox.log(player);
+}
+
+TEST_F(PlayerFaults, PlaybackStatusIsSignalledAsItChanges) {
+    const std::string film = makeClip("film.mkv", 20);
+    startPlayer({film});
+    ASSERT_TRUE(waitFor([&] { return status() == QStringLiteral("Playing"); }, 10s));
+
+    QProcess monitor;
+    monitor.start(QStringLiteral("dbus-monitor"),
+                  {QStringLiteral("--address"), bus->address(),
+                   QStringLiteral("type='signal',interface='org.freedesktop.DBus.Properties'")});
+    ASSERT_TRUE(monitor.waitForStarted(10000));
+    QString seen;
+    const auto readUntil = [&](const QString& text, std::chrono::milliseconds limit) {
+        const auto end = Clock::now() + limit;
+        while (!seen.contains(text) && Clock::now() < end) {
+            if (monitor.waitForReadyRead(100)) seen += QString::fromUtf8(monitor.readAllStandardOutput());
+        }
+        return seen.contains(text);
+    };
+    // The monitor listens once it shows a change the test made; until then the test makes more.
+    double volume = 0.5;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            set(kPlayer, "Volume", volume = 1.1 - volume);
+            return readUntil(QStringLiteral("\"Volume\""), 200ms);
+        },
+        10s))
+        << seen.toStdString();
+
+    call(kPlayer, QStringLiteral("Pause"));
+    const double replied = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const QRegularExpression paused(QStringLiteral(
+        R"(signal time=(\d+\.\d+)[^\n]*member=PropertiesChanged\n(?:   [^\n]*\n)*?\s*string "PlaybackStatus"\n\s*variant\s*string "Paused")"));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            readUntil(QStringLiteral("\"Paused\""), 100ms);
+            return paused.match(seen).hasMatch();
+        },
+        5s))
+        << seen.toStdString();
+    // dbus-monitor stamps each message with the wall clock as it receives it.
+    EXPECT_LT(paused.match(seen).captured(1).toDouble() - replied, 0.1) << seen.toStdString();
+
+    ::kill(static_cast<pid_t>(monitor.processId()), SIGTERM);
+    EXPECT_TRUE(monitor.waitForFinished(10000));
+}
+
+TEST_F(PlayerFaults, FullScreenOutlivesTheEntryAndLeavesAndEntersFromTheWindow) {
+    const std::vector<std::string> films = {makeClip("film0.mkv", 20), makeClip("film1.mkv", 20)};
+    const pid_t player = startPlayer({films[0]});
+    addTrack(films[1]);
+    ASSERT_TRUE(waitFor([&] { return status() == QStringLiteral("Playing") && position() > 0; }, 10s));
+    QString window;
+    ASSERT_TRUE(waitFor([&] { return !(window = mainWindow(player)).isEmpty(); }, 10s));
+    // Without a window manager the window keeps its size in full screen; only its content changes.
+    const QSize shape = size(window);
+    const auto fullScreen = [&] { return logged(player, "korvel.window: full screen "); };
+
+    // The video area: right of the playlist, between the caption and the progress bar (and in
+    // full screen all of the window).
+    doubleClick(window, shape, 0.75, 0.4);
+    ASSERT_TRUE(waitFor([&] { return fullScreen() == std::vector<std::string>{"true"}; }, 10s)) << sandbox.log(player);
+
+    call(kPlayer, QStringLiteral("Next"));
+    EXPECT_TRUE(waitFor([&] { return url() == fileUrl(films[1]) && position() > 0; }, 10s));
+    EXPECT_EQ(fullScreen(), std::vector<std::string>{"true"});
+
+    key(window, QStringLiteral("Escape"));
+    EXPECT_TRUE(waitFor([&] { return fullScreen() == std::vector<std::string>{"true", "false"}; }, 10s))
+        << sandbox.log(player);
+
+    doubleClick(window, shape, 0.75, 0.4);
+    EXPECT_TRUE(waitFor([&] { return fullScreen() == std::vector<std::string>{"true", "false", "true"}; }, 10s))
+        << sandbox.log(player);
+}
+
+}  // namespace
+}  // namespace korvel::test
