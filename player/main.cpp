@@ -85,6 +85,11 @@ int main(int argc, char** argv) {
     core::Player core({window, window, list, store, channel, prober, messages, engines, clock, maps}, env);
     player = &core;
     window.attach(core);
+    // The window outlives the player: it stops listening first, whichever way main ends.
+    struct Detach {
+        ui::MainWindow& window;
+        ~Detach() { window.detach(); }
+    } detachOnExit{window};
 
     int exitCode = 0;
     bool unloaded = false;

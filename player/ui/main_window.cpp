@@ -99,8 +99,11 @@ MainWindow::MainWindow(QWidget* parent)
     layout->addWidget(transportBar_);
 }
 
-MainWindow::~MainWindow() {
+MainWindow::~MainWindow() { detach(); }
+
+void MainWindow::detach() {
     if (player_) player_->events().unsubscribe(*this);
+    player_ = nullptr;
 }
 
 QToolButton* MainWindow::addButton(ChromeButton id, const QString& text, const QString& tip) {

@@ -40,6 +40,8 @@ public:
     std::function<void()> onUnload;
     // Connects the controls to the player's commands and listens to its events.
     void attach(core::Player& player);
+    // Stops listening; before the player goes.
+    void detach();
 
     playlist_control::FancyList& playlist() { return *FancyList1_; }
 
