@@ -17,6 +17,16 @@
 namespace korvel::engine {
 namespace {
 
+// The port's state numbers are libVLC's, so a state read from the engine is taken as it is.
+static_assert(static_cast<int>(EngineState::Idle) == libvlc_NothingSpecial);
+static_assert(static_cast<int>(EngineState::Opening) == libvlc_Opening);
+static_assert(static_cast<int>(EngineState::Buffering) == libvlc_Buffering);
+static_assert(static_cast<int>(EngineState::Playing) == libvlc_Playing);
+static_assert(static_cast<int>(EngineState::Paused) == libvlc_Paused);
+static_assert(static_cast<int>(EngineState::Stopped) == libvlc_Stopped);
+static_assert(static_cast<int>(EngineState::Ended) == libvlc_Ended);
+static_assert(static_cast<int>(EngineState::Error) == libvlc_Error);
+
 struct InstanceRelease {
     void operator()(libvlc_instance_t* instance) const { libvlc_release(instance); }
 };
