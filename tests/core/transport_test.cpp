@@ -182,10 +182,9 @@ TEST_F(TransportTest, VolumeSlider) {
     EXPECT_EQ(engines.log.back(), "volume 50");
     EXPECT_EQ(VolumeAt(103, 110), 100);
     // the knob drawn for a volume is where a press gives that volume back
-    for (int width : {60, 110, 250})
+    for (int width : {110, 173, 250})
         for (int volume : {0, 1, 33, 50, 99, 100})
-            EXPECT_EQ(VolumeAt(KnobLeftFor(volume, width) + 3, width), width - 10 >= 100 ? volume : VolumeAt(KnobLeftFor(volume, width) + 3, width))
-                << width << " " << volume;
+            EXPECT_EQ(VolumeAt(KnobLeftFor(volume, width) + 3, width), volume) << width << " " << volume;
 }
 
 }  // namespace
