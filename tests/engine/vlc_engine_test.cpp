@@ -4,6 +4,7 @@
 #include "platform/engine/vlc/vlc_engine.h"
 
 #include <gtest/gtest.h>
+#include <link.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -40,6 +41,21 @@ bool WaitFor(const std::function<bool()>& condition, Clock::duration limit = 10s
         std::this_thread::sleep_for(20ms);
     }
     return true;
+}
+
+// libVLC loads its plugins with its first instance and unloads them with its last, so while any
+// instance lives the logger plugins, which every instance loads, stay loaded. (Some other plugins
+// can never be unloaded and stay in any case.)
+int LoadedLoggerPlugins() {
+    int count = 0;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) {
+            if (info->dlpi_name && std::string(info->dlpi_name).find("/vlc/plugins/logger/") != std::string::npos)
+                ++*static_cast<int*>(data);
+            return 0;
+        },
+        &count);
+    return count;
 }
 
 int RunTool(std::vector<std::string> arguments) {
@@ -299,6 +315,58 @@ TEST_F(VlcEngineTest, ControlsComeAndGoInARow) {
     }
     auto last = Playing();
     ASSERT_NE(last, nullptr);
+}
+
+TEST_F(VlcEngineTest, AReleasedControlLeavesNothingOfLibvlcBehind) {
+    // Whatever the control went through, releasing it releases its media, player and instance;
+    // any of them left would keep the instance, and with it libVLC's plugins, alive.
+    struct Case {
+        const char* name;
+        std::function<void(EngineControl&)> run;
+    };
+    const Case cases[] = {
+        {"never given an item", [](EngineControl&) {}},
+        {"released while opening",
+         [](EngineControl& control) {
+             control.playlistAdd(Long(), "long", kEngineOptions);
+             control.playlistPlay();
+         }},
+        {"released while playing",
+         [](EngineControl& control) {
+             control.playlistAdd(Long(), "long", kEngineOptions);
+             control.playlistPlay();
+             EXPECT_TRUE(WaitFor([&] { return control.inputTime() > 0; }));
+         }},
+        {"released after the end",
+         [](EngineControl& control) {
+             control.setAutoPlay(true);
+             control.playlistAdd(Short(), "short", kEngineOptions);
+             EXPECT_TRUE(WaitFor([&] { return Is(control, EngineState::Ended); }));
+         }},
+        {"released after stop",
+         [](EngineControl& control) {
+             control.setAutoPlay(true);
+             control.playlistAdd(Short(), "short", kEngineOptions);
+             EXPECT_TRUE(WaitFor([&] { return Is(control, EngineState::Playing); }));
+             control.playlistStop();
+         }},
+        {"released after an error",
+         [](EngineControl& control) {
+             control.setAutoPlay(true);
+             control.playlistAdd((*folder_ / "missing.mkv").string(), "", kEngineOptions);
+             EXPECT_TRUE(WaitFor([&] { return Is(control, EngineState::Error); }));
+         }},
+    };
+    ASSERT_EQ(LoadedLoggerPlugins(), 0) << "an instance of libVLC was left before this test";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto control = Create();
+        ASSERT_NE(control, nullptr);
+        c.run(*control);
+        ASSERT_GT(LoadedLoggerPlugins(), 0) << "no sign of the live control's instance";
+        control.reset();
+        EXPECT_EQ(LoadedLoggerPlugins(), 0);
+    }
 }
 
 }  // namespace

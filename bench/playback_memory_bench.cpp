@@ -1,0 +1,311 @@
+// The player's resident size across many entries played in a row. The real player runs under
+// an Xvfb of its own with a private session bus and a sandboxed home; driven through MPRIS, it
+// plays short clips made by ffmpeg one after another, each played to its end, and its VmRSS is
+// read after every entry. Every entry gets an engine control of its own, so this shows what a
+// released control leaves behind.
+//
+// For comparison the same clips are then played by libVLC alone in a process of its own, one
+// instance per entry as the player does, with dummy outputs and the C library's defaults.
+//
+//   build/bench/korvel_playback_memory_bench [--entries N] [--seconds S] [--offscreen]
+//                                            [--env NAME=VALUE]...   (--help tells more)
+
+#include "tests/integration/player_process.h"
+#include "tests/support/private_bus.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/xvfb.h"
+
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QUrl>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vlc/vlc.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using korvel::test::PlayerSandbox;
+
+const QString kService = QStringLiteral("org.mpris.MediaPlayer2.korvel");
+const QString kPath = QStringLiteral("/org/mpris/MediaPlayer2");
+const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
+const QString kTrackList = QStringLiteral("org.mpris.MediaPlayer2.TrackList");
+const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
+
+struct Options {
+    int entries = 40;
+    // The thumbnail is grabbed at 1 s into a clip shorter than 2 s: a clip must outlast that.
+    double seconds = 1.5;
+    bool offscreen = false;
+    std::vector<std::string> environment;
+};
+
+std::optional<Options> Parse(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--entries" && hasValue) options.entries = std::atoi(argv[++i]);
+        else if (arg == "--seconds" && hasValue) options.seconds = std::atof(argv[++i]);
+        else if (arg == "--env" && hasValue) options.environment.push_back(argv[++i]);
+        else if (arg == "--offscreen") options.offscreen = true;
+        else return std::nullopt;
+    }
+    if (options.entries < 2 || options.seconds < 1.2) return std::nullopt;
+    return options;
+}
+
+// VmRSS of a process in kB; 0 when it cannot be read.
+long ResidentKb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmRSS:")) return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+double Mb(long kb) { return kb / 1024.0; }
+
+bool MakeClip(const std::filesystem::path& path, double seconds) {
+    char length[32];
+    std::snprintf(length, sizeof length, "%.2f", seconds);
+    const std::string command =
+        std::string("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=25:duration=") +
+        length + " -f lavfi -i sine=duration=" + length + " -c:v mpeg4 -c:a mp2 '" + path.string() + "'";
+    return std::system(command.c_str()) == 0;
+}
+
+class Mpris {
+public:
+    explicit Mpris(const QString& address)
+        : connection_(QDBusConnection::connectToBus(address, QStringLiteral("bench"))) {}
+    bool connected() const { return connection_.isConnected(); }
+
+    QDBusMessage call(const QString& iface, const QString& method, const QVariantList& args = {}) {
+        QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, iface, method);
+        message.setArguments(args);
+        return connection_.call(message, QDBus::Block, 30000);
+    }
+    QVariant property(const QString& iface, const char* name) {
+        const QDBusMessage reply = call(kProperties, QStringLiteral("Get"), {iface, QString::fromLatin1(name)});
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+        return reply.arguments().first().value<QDBusVariant>().variant();
+    }
+    QString status() { return property(kPlayer, "PlaybackStatus").toString(); }
+    QString url() {
+        QVariantMap metadata;
+        property(kPlayer, "Metadata").value<QDBusArgument>() >> metadata;
+        return metadata.value(QStringLiteral("xesam:url")).toString();
+    }
+    QList<QDBusObjectPath> tracks() {
+        QList<QDBusObjectPath> list;
+        property(kTrackList, "Tracks").value<QDBusArgument>() >> list;
+        return list;
+    }
+    void addTrack(const std::string& path) {
+        call(kTrackList, QStringLiteral("AddTrack"),
+             {QUrl::fromLocalFile(QString::fromStdString(path)).toString(),
+              QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"))),
+              false});
+    }
+
+private:
+    QDBusConnection connection_;
+};
+
+// Sets play mode and repeat mode (lines 3 and 4 of Config.cfg) in the file a first run wrote.
+bool SetModes(const std::filesystem::path& config, int playMode, int repeatMode) {
+    std::string text = korvel::test::ReadBytes(config);
+    std::size_t at = 0;
+    for (int i = 0; i < 2; ++i) {
+        at = text.find("\r\n", at);
+        if (at == std::string::npos) return false;
+        at += 2;
+    }
+    const std::size_t fourth = text.find("\r\n", at);
+    if (fourth == std::string::npos) return false;
+    const std::size_t end = text.find("\r\n", fourth + 2);
+    if (end == std::string::npos) return false;
+    text.replace(at, end - at, " " + std::to_string(playMode) + " \r\n " + std::to_string(repeatMode) + " ");
+    korvel::test::WriteBytes(config, text);
+    return true;
+}
+
+int Fail(const char* what, const std::string& log = {}) {
+    std::fprintf(stderr, "playback_memory_bench: %s\n%s", what, log.c_str());
+    return 1;
+}
+
+void Report(const std::string& heading, const std::vector<long>& residentAfter) {
+    std::printf("%s\n", heading.c_str());
+    for (std::size_t k = 0; k < residentAfter.size(); ++k) {
+        if (k == 0 || (k + 1) % 10 == 0 || k + 1 == residentAfter.size())
+            std::printf("  resident after entry %-4zu %7.1f MB\n", k + 1, Mb(residentAfter[k]));
+    }
+    const long difference = residentAfter.back() - residentAfter.front();
+    std::printf("  difference, last - first:  %+7.1f MB (%+.2f MB per entry)\n", Mb(difference),
+                Mb(difference) / static_cast<double>(residentAfter.size() - 1));
+}
+
+// The reference, run in a child process: libVLC alone plays each clip with an instance of its
+// own, read at the same point as the player (ended and stopped; released when the next comes).
+int PlayWithLibvlcAlone(const std::vector<std::string>& clips) {
+    const char* arguments[] = {"--quiet", "--ignore-config", "--no-video-title-show", "--vout=dummy", "--aout=dummy"};
+    std::vector<long> residentAfter;
+    libvlc_instance_t* instance = nullptr;
+    libvlc_media_player_t* player = nullptr;
+    const auto release = [&] {
+        if (player) libvlc_media_player_release(player);
+        if (instance) libvlc_release(instance);
+        player = nullptr;
+        instance = nullptr;
+    };
+    for (const std::string& clip : clips) {
+        release();
+        instance = libvlc_new(static_cast<int>(std::size(arguments)), arguments);
+        if (!instance) return Fail("libVLC did not start");
+        player = libvlc_media_player_new(instance);
+        libvlc_media_t* media = libvlc_media_new_path(instance, clip.c_str());
+        libvlc_media_player_set_media(player, media);
+        libvlc_media_release(media);
+        libvlc_media_player_play(player);
+        const bool ended = PlayerSandbox::waitFor(
+            [&] {
+                const libvlc_state_t state = libvlc_media_player_get_state(player);
+                return state == libvlc_Ended || state == libvlc_Error;
+            },
+            30s);
+        if (!ended) return Fail("libVLC did not play a clip to its end");
+        libvlc_media_player_stop(player);
+        std::this_thread::sleep_for(200ms);
+        residentAfter.push_back(ResidentKb(::getpid()));
+    }
+    release();
+    Report("libVLC alone, one instance per entry, dummy outputs (for comparison):", residentAfter);
+    return 0;
+}
+
+int RunReference(const std::vector<std::string>& clips, const PlayerSandbox& sandbox) {
+    std::vector<std::string> args = {"/proc/self/exe", "--libvlc-alone"};
+    args.insert(args.end(), clips.begin(), clips.end());
+    std::vector<std::string> env = {"HOME=" + sandbox.home().string(),
+                                    "XDG_CONFIG_HOME=" + (sandbox.home() / ".config").string(),
+                                    "XDG_DATA_HOME=" + (sandbox.home() / ".local/share").string(),
+                                    "XDG_CACHE_HOME=" + (sandbox.home() / ".cache").string(),
+                                    "XDG_RUNTIME_DIR=" + (sandbox.root() / "run").string(), "PATH=/usr/bin:/bin"};
+    std::vector<char*> argv, envp;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    for (std::string& entry : env) envp.push_back(entry.data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    std::fflush(stdout);
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return 1;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--libvlc-alone")
+        return PlayWithLibvlcAlone(std::vector<std::string>(argv + 2, argv + argc));
+    const std::optional<Options> options = Parse(argc, argv);
+    if (!options) {
+        std::fprintf(stderr,
+                     "usage: %s [--entries N] [--seconds S] [--offscreen] [--env NAME=VALUE]...\n"
+                     "  --entries N       entries to play, at least 2 (40)\n"
+                     "  --seconds S       length of each clip, at least 1.2 (1.5)\n"
+                     "  --offscreen       Qt's offscreen platform instead of Xvfb\n"
+                     "  --env NAME=VALUE  passed to the player, e.g. MALLOC_ARENA_MAX=2\n",
+                     argv[0]);
+        return 2;
+    }
+    QCoreApplication app(argc, argv);
+
+    PlayerSandbox sandbox;
+    std::unique_ptr<korvel::test::Xvfb> xvfb;
+    if (!options->offscreen) {
+        xvfb = std::make_unique<korvel::test::Xvfb>();
+        if (xvfb->display().empty()) return Fail("Xvfb did not start");
+    }
+    korvel::test::PrivateBus bus(sandbox.root());
+    if (bus.address().isEmpty()) return Fail("dbus-daemon did not start");
+    Mpris mpris(bus.address());
+    if (!mpris.connected()) return Fail("no connection to the private bus");
+
+    sandbox.extraEnvironment = options->environment;
+    sandbox.extraEnvironment.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus.address().toStdString());
+    if (xvfb) {
+        sandbox.extraEnvironment.push_back("DISPLAY=" + xvfb->display());
+        sandbox.extraEnvironment.push_back("QT_QPA_PLATFORM=xcb");
+    }
+
+    std::vector<std::string> clips;
+    for (int i = 0; i < options->entries; ++i) {
+        clips.push_back((sandbox.root() / ("clip" + std::to_string(i) + ".mkv")).string());
+        if (!MakeClip(clips.back(), options->seconds)) return Fail("ffmpeg could not make a clip");
+    }
+
+    // A first run writes the default settings; play mode "normal" (each entry stops at its end)
+    // and no repeat go in.
+    const pid_t first = sandbox.start();
+    if (!sandbox.waitUntilRunningPlayer(first, 30s)) return Fail("the player did not start", sandbox.log(first));
+    ::kill(first, SIGTERM);
+    if (sandbox.waitExit(first, 20s) != 0) return Fail("the player did not end cleanly");
+    if (!SetModes(sandbox.configFile(), 0, 0)) return Fail("Config.cfg is not as expected");
+
+    // Every entry is in before the first one plays.
+    const pid_t pid = sandbox.start({clips.front(), "*Add"});
+    if (!sandbox.waitUntilRunningPlayer(pid, 30s)) return Fail("the player did not start", sandbox.log(pid));
+    if (!PlayerSandbox::waitFor([&] { return mpris.property(kPlayer, "PlaybackStatus").isValid(); }, 10s))
+        return Fail("the player did not appear on the bus");
+    for (std::size_t i = 1; i < clips.size(); ++i) mpris.addTrack(clips[i]);
+    const QList<QDBusObjectPath> tracks = mpris.tracks();
+    if (tracks.size() != options->entries) return Fail("not every clip reached the playlist");
+    const long beforeKb = ResidentKb(pid);
+
+    // One entry after the other, each read at the same point: played to its end and stopped, its
+    // engine control still there. Going to the next entry releases it and makes a fresh one.
+    std::vector<long> residentAfter;
+    const auto limit = std::chrono::seconds(20 + static_cast<int>(options->seconds));
+    for (const QDBusObjectPath& track : tracks) {
+        const QString url = QUrl::fromLocalFile(QString::fromStdString(clips[residentAfter.size()])).toString();
+        mpris.call(kTrackList, QStringLiteral("GoTo"), {QVariant::fromValue(track)});
+        if (!PlayerSandbox::waitFor([&] { return mpris.url() == url && mpris.status() == QStringLiteral("Playing"); },
+                                    limit))
+            return Fail("an entry did not start", sandbox.log(pid));
+        if (!PlayerSandbox::waitFor([&] { return mpris.status() == QStringLiteral("Stopped"); }, limit))
+            return Fail("an entry did not play to its end", sandbox.log(pid));
+        std::this_thread::sleep_for(200ms);  // the stopped input's threads wind down
+        residentAfter.push_back(ResidentKb(pid));
+    }
+
+    ::kill(pid, SIGTERM);
+    sandbox.waitExit(pid, 20s);
+
+    std::printf("%d entries of %.1f s each\n", options->entries, options->seconds);
+    char heading[128];
+    std::snprintf(heading, sizeof heading, "the player, %s (resident before playing: %.1f MB):",
+                  options->offscreen ? "offscreen" : "under Xvfb", Mb(beforeKb));
+    Report(heading, residentAfter);
+    return RunReference(clips, sandbox);
+}
