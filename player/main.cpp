@@ -1,6 +1,7 @@
 // korvel: the player program.
 
 #include "platform/engine/vlc/vlc_engine.h"
+#include "platform/system/heap_retention.h"
 #include "platform/system/program_folder.h"
 #include "platform/system/qt/qt_clock.h"
 #include "platform/system/qt/settings_store.h"
@@ -46,6 +47,8 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before any thread: each entry's engine control would otherwise leave memory behind.
+    korvel::sys::LimitHeapRetention();
     using namespace korvel;
     // Taken before Qt removes the options it knows.
     const std::string argumentsText = core::ArgumentsText(argc, argv);
