@@ -16,7 +16,6 @@ public:
     // Runs the posted work, including work posted meanwhile.
     void processPendingEvents() override;
     void post(std::function<void()> work) override { posted_.push_back(std::move(work)); }
-    std::size_t postedCount() const { return posted_.size(); }
     // A wait advances the fake time, firing the timers that fall due meanwhile.
     void wait(int ms) override { advance(ms); }
 

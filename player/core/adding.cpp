@@ -9,11 +9,7 @@ Adding::Adding(Playlist& playlist, PlaylistControl& list, MediaProber& prober, c
                PlayerEvents& events, AddingHost& host)
     : playlist_(playlist), list_(list), prober_(prober), messages_(messages), events_(events), host_(host) {}
 
-void Adding::setStatus(std::string text) {
-    if (text == status_) return;
-    status_ = std::move(text);
-    events_.announce(&PlayerListener::statusChanged);
-}
+void Adding::setStatus(std::string text) { events_.update(status_, std::move(text), &PlayerListener::statusChanged); }
 
 void Adding::Add(std::vector<AddRequest> requests) {
     batchTotal_ += static_cast<int>(requests.size());

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace korvel::core {
@@ -54,6 +55,14 @@ public:
             if (std::find(listeners_.begin(), listeners_.end(), listener) != listeners_.end())
                 (listener->*method)(args...);
         }
+    }
+
+    // Stores a new value in slot and announces it; the same value again announces nothing.
+    template <typename T, typename Method>
+    void update(T& slot, T value, Method method) const {
+        if (slot == value) return;
+        slot = std::move(value);
+        announce(method);
     }
 
 private:

@@ -31,19 +31,9 @@ bool Player::Execute(std::string_view key) {
     return true;
 }
 
-void Player::PressButton(ChromeButton button) {
+void Player::runButton(ChromeButton button, std::string_view ButtonRow::*action) {
     const ButtonRow* row = FindButton(button);
-    if (row && commands_.button(button) != ButtonState::Disabled) Execute(row->onPress);
-}
-
-void Player::ReleaseButton(ChromeButton button) {
-    const ButtonRow* row = FindButton(button);
-    if (row && commands_.button(button) != ButtonState::Disabled) Execute(row->onRelease);
-}
-
-void Player::ClickButton(ChromeButton button) {
-    const ButtonRow* row = FindButton(button);
-    if (row && commands_.button(button) != ButtonState::Disabled) Execute(row->onClick);
+    if (row && commands_.button(button) != ButtonState::Disabled) Execute(row->*action);
 }
 
 std::string Player::ShowOpenDialog(const std::string& title, const std::string& filter) {
@@ -65,10 +55,6 @@ void Player::AddFiles(const std::vector<std::string>& paths, bool playFirst) {
     for (const std::string& path : paths)
         requests.push_back({FileNameOfPath(path), path, false, playFirst && requests.empty()});
     adding_.Add(std::move(requests));
-}
-
-void Player::AddFile(const std::string& path, bool forcePlay) {
-    adding_.Add({{FileNameOfPath(path), path, false, forcePlay}});
 }
 
 void Player::LoadThumb(const std::string& FileTitle, const std::string& fileName, bool playOption, bool forcePlay) {
@@ -118,11 +104,7 @@ void Player::SetRate(double rate) {
     }
 }
 
-void Player::ShowPlaylist(bool shown) {
-    if (shown == playlistShown_) return;
-    playlistShown_ = shown;
-    events_.announce(&PlayerListener::playlistShownChanged);
-}
+void Player::ShowPlaylist(bool shown) { events_.update(playlistShown_, shown, &PlayerListener::playlistShownChanged); }
 
 int Player::EngineItemsCount() const {
     const auto* engine = transport_.VLCPlayer();
@@ -140,11 +122,7 @@ void Player::setCurrent(const std::string& path, EntryId id) {
     events_.announce(&PlayerListener::currentEntryChanged);
 }
 
-void Player::setCaption(const std::string& text) {
-    if (text == titleText_) return;
-    titleText_ = text;
-    events_.announce(&PlayerListener::captionChanged);
-}
+void Player::setCaption(const std::string& text) { events_.update(titleText_, text, &PlayerListener::captionChanged); }
 
 void Player::updateTitle() {
     switch (settings().TitleDisplay) {

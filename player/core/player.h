@@ -9,6 +9,7 @@
 #include "platform/system/key_value_store.h"
 #include "player/core/adding.h"
 #include "player/core/command_states.h"
+#include "player/core/command_table.h"
 #include "player/core/events.h"
 #include "player/core/media_prober.h"
 #include "player/core/playlist.h"
@@ -50,9 +51,9 @@ public:
     bool Execute(std::string_view key);
     const CommandState& State(std::string_view key) const { return commands_.state(key); }
     // The chrome buttons: a disabled button does nothing.
-    void PressButton(ChromeButton button);
-    void ReleaseButton(ChromeButton button);
-    void ClickButton(ChromeButton button);
+    void PressButton(ChromeButton button) { runButton(button, &ButtonRow::onPress); }
+    void ReleaseButton(ChromeButton button) { runButton(button, &ButtonRow::onRelease); }
+    void ClickButton(ChromeButton button) { runButton(button, &ButtonRow::onClick); }
     ButtonState buttonState(ChromeButton button) const { return commands_.button(button); }
 
     PlayerEvents& events() { return events_; }
@@ -69,8 +70,6 @@ public:
     void VideoPanelDrop(const std::vector<std::string>& paths);
     // Files dropped on the playlist.
     void PlaylistDrop(const std::vector<std::string>& paths) { playlist_.OLEDragDrop(paths); }
-    // One file from an outside caller; forcePlay plays it once it is in the list.
-    void AddFile(const std::string& path, bool forcePlay);
     void PlaylistClick() { playlist_.Click(); }
     void PlaylistDblClick() { playlist_.DblClick(); }
     // Plays the entry, as a double click on its row would, without hiding the playlist.
@@ -138,6 +137,7 @@ public:
     bool PlayOnAdd() const { return startup_.PlayOnAdd(); }
 
 private:
+    void runButton(ChromeButton button, std::string_view ButtonRow::*action);
     // StartupHost
     void setCaption(const std::string& text) override;
     void updateTitle() override;

@@ -62,16 +62,11 @@ void Position::Tick() {
 }
 
 void Position::SetProgress(int percent) {
-    const double progress = percent / 100.0;
-    if (progress == progress_) return;
-    progress_ = progress;
-    events_.announce(&PlayerListener::progressChanged);
+    events_.update(progress_, percent / 100.0, &PlayerListener::progressChanged);
 }
 
 void Position::setTimeLabel(const std::string& text) {
-    if (text == timeLabel_) return;
-    timeLabel_ = text;
-    events_.announce(&PlayerListener::progressChanged);
+    events_.update(timeLabel_, text, &PlayerListener::progressChanged);
 }
 
 void Position::ResetProgress() {
@@ -107,11 +102,7 @@ bool Position::SeekToTime(double timeMs) {
     return true;
 }
 
-void Position::setRate(double rate) {
-    if (rate == rate_) return;
-    rate_ = rate;
-    events_.announce(&PlayerListener::rateChanged);
-}
+void Position::setRate(double rate) { events_.update(rate_, rate, &PlayerListener::rateChanged); }
 
 void Position::cmdffMouseDown() {
     auto* engine = transport_.VLCPlayer();

@@ -148,7 +148,7 @@ void MprisBridge::SetPosition(const QDBusObjectPath& track, qlonglong positionUs
 void MprisBridge::OpenUri(const QString& uri) {
     const MediaUri media = LocalMediaPath(uri);
     if (media.path.empty()) return refuse(media.error);
-    player_.AddFile(media.path, true);
+    player_.AddFiles({media.path}, true);
 }
 
 QList<QDBusObjectPath> MprisBridge::tracks() const {
@@ -182,7 +182,7 @@ void MprisBridge::AddTrack(const QString& uri, const QDBusObjectPath& afterTrack
     Q_UNUSED(afterTrack);
     const MediaUri media = LocalMediaPath(uri);
     if (media.path.empty()) return refuse(media.error);
-    player_.AddFile(media.path, setAsCurrent);
+    player_.AddFiles({media.path}, setAsCurrent);
 }
 
 void MprisBridge::RemoveTrack(const QDBusObjectPath& id) {
