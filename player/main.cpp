@@ -9,13 +9,12 @@
 #include "platform/winsys/qt/incoming_watcher.h"
 #include "platform/winsys/qt/qt_timer_driver.h"
 #include "platform/winsys/winsys.h"
-#include "player/app/file_prober.h"
+#include "player/app/probe_workers.h"
 #include "player/core/player.h"
 #include "player/core/settings/settings_path.h"
 #include "player/app/winsys_instance_channel.h"
 #include "player/mpris/mpris_host.h"
 #include "player/mpris/mpris_service.h"
-#include "player/probe/media_probe.h"
 #include "player/ui/fancy_list_control.h"
 #include "player/ui/main_window.h"
 #include "player/ui/message_boxes.h"
@@ -75,9 +74,7 @@ int main(int argc, char** argv) {
     sys::QtClock clock;
     engine::VlcEngine engines;
     core::NameMaps maps;
-    probe::MediaProbe probe(env.programFolder, messages, maps.audio, maps.video,
-                            [&clock] { clock.processPendingEvents(); });
-    app::FileProber prober(probe);
+    app::ProbeWorkers prober(env.programFolder, maps.audio, maps.video);
 
     core::Player* player = nullptr;
     app::WinsysInstanceChannel channel(ws, [&player](const std::string& text) {

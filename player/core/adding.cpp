@@ -1,56 +1,139 @@
 #include "player/core/adding.h"
 
+#include "player/core/command_states.h"
 #include "player/core/tolerant.h"
 #include "player/probe/media_probe.h"
 
 namespace korvel::core {
 
+namespace {
+constexpr const char* kCaption = "Korvel";
+constexpr std::string_view kCancelKey = "CancelAdding";
+}  // namespace
+
 Adding::Adding(Playlist& playlist, PlaylistControl& list, MediaProber& prober, common::MessagePort& messages,
-               PlayerEvents& events, AddingHost& host)
-    : playlist_(playlist), list_(list), prober_(prober), messages_(messages), events_(events), host_(host) {}
-
-void Adding::setStatus(std::string text) { events_.update(status_, std::move(text), &PlayerListener::statusChanged); }
-
-void Adding::Add(std::vector<AddRequest> requests) {
-    batchTotal_ += static_cast<int>(requests.size());
-    for (AddRequest& request : requests) queue_.push_back(std::move(request));
-    if (busy_) return;  // the loop further up takes these in turn
-    busy_ = true;
-    while (!queue_.empty()) {
-        const AddRequest request = std::move(queue_.front());
-        queue_.pop_front();
-        // Each probe keeps the window live; the count tells the user how far it has got.
-        if (batchTotal_ > 1)
-            setStatus("Adding " + std::to_string(batchDone_ + 1) + " of " + std::to_string(batchTotal_) + "...");
-        tolerant("adding a file", [&] { LoadThumb(request.title, request.path, request.playOption, request.forcePlay); });
-        ++batchDone_;
-    }
-    batchTotal_ = batchDone_ = 0;
-    busy_ = false;
-    setStatus("");
+               PlayerEvents& events, CommandStates& commands, AddingHost& host)
+    : playlist_(playlist),
+      list_(list),
+      prober_(prober),
+      messages_(messages),
+      events_(events),
+      commands_(commands),
+      host_(host) {
+    commands_.setEnabled(kCancelKey, false);
 }
 
-void Adding::LoadThumb(const std::string& FileTitle, const std::string& fileName, bool playOption, bool forcePlay) {
-    if (playlist_.containsPath(fileName)) {
-        messages_.showMessage("\"" + FileTitle + "\" is already in your playlist", common::MessageIcon::Information,
-                              "Korvel");
+void Adding::Add(std::vector<AddRequest> requests) {
+    if (requests.empty()) return;
+    const std::size_t first = queue_.size();
+    for (AddRequest& request : requests) {
+        // A file already listed or already waiting gets its message at its turn, not a probe.
+        const bool duplicate = playlist_.containsPath(request.path) || queuedPaths_.count(request.path) != 0;
+        ++queuedPaths_[request.path];
+        queue_.push_back({nextTicket_++, std::move(request), duplicate ? Stage::Held : Stage::Probing, {}});
+    }
+    batchTotal_ += static_cast<int>(requests.size());
+    commands_.setEnabled(kCancelKey, true);
+    updateStatus();
+    // Queued first, started after: a prober that answers at once finds its entry in place.
+    const std::uint64_t firstTicket = queue_[first].ticket;
+    const std::uint64_t endTicket = nextTicket_;
+    for (std::uint64_t ticket = firstTicket; ticket != endTicket && !queue_.empty(); ++ticket) {
+        if (ticket < queue_.front().ticket) continue;  // already committed by an immediate answer
+        Pending& pending = queue_[static_cast<std::size_t>(ticket - queue_.front().ticket)];
+        if (pending.stage == Stage::Probing) startProbe(pending);
+    }
+    commitReady();
+}
+
+void Adding::startProbe(Pending& pending) {
+    pending.stage = Stage::Probing;
+    const std::uint64_t ticket = pending.ticket;
+    const std::string path = pending.request.path;  // an immediate answer may already take the entry away
+    tolerant("starting a probe", [&] {
+        prober_.Start(path, [this, ticket](ProbeOutcome outcome) { arrived(ticket, std::move(outcome)); });
+    });
+}
+
+void Adding::arrived(std::uint64_t ticket, ProbeOutcome outcome) {
+    if (queue_.empty() || ticket < queue_.front().ticket || ticket > queue_.back().ticket) return;  // cancelled
+    Pending& pending = queue_[static_cast<std::size_t>(ticket - queue_.front().ticket)];
+    if (pending.stage != Stage::Probing) return;
+    pending.outcome = std::move(outcome);
+    pending.stage = Stage::Ready;
+    commitReady();
+}
+
+void Adding::commitReady() {
+    // One commit at a time: an answer or an arrival during a message box of this loop waits
+    // for the loop to come back to it.
+    if (committing_) return;
+    committing_ = true;
+    while (!queue_.empty()) {
+        Pending& front = queue_.front();
+        if (front.stage == Stage::Held && !playlist_.containsPath(front.request.path)) {
+            // Its twin ahead of it was refused, so it needs a probe of its own after all.
+            startProbe(front);
+            continue;
+        }
+        if (front.stage == Stage::Probing) break;
+        const Pending pending = std::move(front);
+        queue_.pop_front();
+        forget(pending.request.path);
+        updateStatus();
+        tolerant("adding a file", [&] { LoadThumb(pending.request, pending.outcome); });
+        ++batchDone_;
+    }
+    if (queue_.empty()) {
+        batchTotal_ = batchDone_ = 0;
+        commands_.setEnabled(kCancelKey, false);
+        updateStatus();
+    }
+    committing_ = false;
+}
+
+void Adding::Cancel() {
+    prober_.CancelAll();
+    queue_.clear();
+    queuedPaths_.clear();
+    batchTotal_ = batchDone_ = 0;
+    commands_.setEnabled(kCancelKey, false);
+    updateStatus();
+}
+
+void Adding::forget(const std::string& path) {
+    auto it = queuedPaths_.find(path);
+    if (it != queuedPaths_.end() && --it->second == 0) queuedPaths_.erase(it);
+}
+
+void Adding::updateStatus() {
+    std::string text;
+    if (batchTotal_ > 1 && batchDone_ < batchTotal_)
+        text = "Adding " + std::to_string(batchDone_ + 1) + " of " + std::to_string(batchTotal_) + "...";
+    events_.update(status_, std::move(text), &PlayerListener::statusChanged);
+}
+
+void Adding::LoadThumb(const AddRequest& request, const ProbeOutcome& outcome) {
+    if (playlist_.containsPath(request.path)) {
+        messages_.showMessage("\"" + request.title + "\" is already in your playlist", common::MessageIcon::Information,
+                              kCaption);
     } else {
-        const ProbeOutcome outcome = prober_.Probe(fileName);
+        for (const auto& note : outcome.notes) messages_.showMessage(note.text, note.icon, note.caption);
         if (!outcome.ok) {
-            messages_.showMessage(probe::CannotOpenFileText(fileName, outcome.reason), common::MessageIcon::Exclamation,
-                                  "Korvel");
+            messages_.showMessage(probe::CannotOpenFileText(request.path, outcome.reason),
+                                  common::MessageIcon::Exclamation, kCaption);
             return;
         }
-        playlist_.Append(FileTitle, outcome.picture, fileName, outcome.report);
+        playlist_.Append(request.title, outcome.picture, request.path, outcome.report);
     }
     const int last = playlist_.count() - 1;
-    if (forcePlay) {
+    if (request.forcePlay) {
         list_.setSelectedItem(last);
-        host_.PlayItem(last, playOption);
+        host_.PlayItem(last, request.playOption);
     }
-    if (list_.SelectedItem() < 0 && forcePlay) {
+    if (list_.SelectedItem() < 0 && request.forcePlay) {
         list_.setSelectedItem(0);
-        if (list_.Count() <= 1) host_.PlayItem(0, playOption);
+        if (list_.Count() <= 1) host_.PlayItem(0, request.playOption);
     }
     playlist_.BuildOrder();
 }

@@ -1,15 +1,19 @@
 #pragma once
 // Adding files to the playlist: every arrival (start-up file, hand-over, open dialog, drops,
-// MPRIS) goes through one queue, so a file that arrives while another is being probed (or
-// while a message box about it is open) waits its turn instead of running inside it.
+// MPRIS) goes on one queue. Probes run ahead in parallel (the prober decides how many at once);
+// the results join the playlist here, on the player's thread, strictly in arrival order, so the
+// list ends up as one probe after another would have left it.
 
+#include "player/common/message_port.h"
 #include "player/core/events.h"
 #include "player/core/media_prober.h"
 #include "player/core/playlist.h"
-#include "player/common/message_port.h"
 
+#include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace korvel::core {
@@ -31,29 +35,49 @@ struct AddRequest {
 class Adding {
 public:
     Adding(Playlist& playlist, PlaylistControl& list, MediaProber& prober, common::MessagePort& messages,
-           PlayerEvents& events, AddingHost& host);
+           PlayerEvents& events, CommandStates& commands, AddingHost& host);
 
-    // Queues the requests and, unless adding is already under way further up the call stack,
-    // works through the queue. Files enter the playlist in the order they arrived.
+    // Queues the requests and starts their probes. Files enter the playlist in the order they
+    // arrived, as their probes finish; a call from inside a message box of an earlier file
+    // only queues.
     void Add(std::vector<AddRequest> requests);
-    // One file; the rules for duplicates, refused files and play-on-add.
-    void LoadThumb(const std::string& FileTitle, const std::string& fileName, bool playOption, bool forcePlay);
+    // Drops every file still queued and ends their probes; entries already added stay.
+    void Cancel();
 
     // "Adding 3 of 40..." while several files are on their way; "" otherwise.
     const std::string& statusText() const { return status_; }
-    bool busy() const { return busy_; }
+    bool busy() const { return !queue_.empty() || committing_; }
 
 private:
-    void setStatus(std::string text);
+    enum class Stage { Held, Probing, Ready };
+    struct Pending {
+        std::uint64_t ticket;
+        AddRequest request;
+        Stage stage;
+        ProbeOutcome outcome;
+    };
+
+    void startProbe(Pending& pending);
+    void arrived(std::uint64_t ticket, ProbeOutcome outcome);
+    void commitReady();
+    // One file's turn: the duplicate check, the probe's messages, refusal or the new entry,
+    // and play-on-add.
+    void LoadThumb(const AddRequest& request, const ProbeOutcome& outcome);
+    void forget(const std::string& path);
+    void updateStatus();
 
     Playlist& playlist_;
     PlaylistControl& list_;
     MediaProber& prober_;
     common::MessagePort& messages_;
     PlayerEvents& events_;
+    CommandStates& commands_;
     AddingHost& host_;
-    std::deque<AddRequest> queue_;
-    bool busy_ = false;
+    // Tickets are consecutive along the queue, so a ticket finds its entry at once.
+    std::deque<Pending> queue_;
+    std::uint64_t nextTicket_ = 0;
+    std::unordered_map<std::string, int> queuedPaths_;  // how often each path waits in the queue
+    bool committing_ = false;
     int batchTotal_ = 0;  // files queued since the queue was last empty
     int batchDone_ = 0;
     std::string status_;

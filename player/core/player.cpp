@@ -17,7 +17,7 @@ Player::Player(PlayerPorts ports, PlayerEnvironment environment)
       transport_(p_.engines, p_.view, p_.clock, commands_, events_, [this] { position_.ResetProgress(); }),
       position_(transport_, p_.clock, commands_, events_, [this] { playlist_.EndOfItem(); }),
       playlist_(p_.list, commands_, events_, *this),
-      adding_(playlist_, p_.list, p_.prober, p_.messages, events_, *this),
+      adding_(playlist_, p_.list, p_.prober, p_.messages, events_, commands_, *this),
       startup_({p_.view, p_.list, p_.store, p_.channel, p_.clock, p_.maps, commands_, transport_, position_,
                 playlist_, adding_, *this},
                std::move(environment)) {}

@@ -64,6 +64,8 @@ public:
     void CommandTextChanged(const std::string& text) { startup_.CommandTextChanged(text); }
 
     // Operations with a value, for the front ends that carry one.
+    // Drops the files still queued for adding; entries already added stay.
+    void CancelAdding() { adding_.Cancel(); }
     void OpenFiles(bool Append);
     void AddFiles(const std::vector<std::string>& paths, bool playFirst) override;
     // Files dropped on the video: the playable ones are added, the first plays at once.
@@ -133,6 +135,7 @@ public:
     const std::string& TitleText() const { return titleText_; }
     bool playlistShown() const { return playlistShown_; }
     const std::string& statusText() const { return adding_.statusText(); }
+    bool addingBusy() const { return adding_.busy(); }
     bool StartupInProgress() const { return startup_.StartupInProgress(); }
     bool PlayOnAdd() const { return startup_.PlayOnAdd(); }
 

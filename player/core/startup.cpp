@@ -149,6 +149,8 @@ void Startup::handOver(const std::string& text) {
 }
 
 int Startup::Unload() {
+    // Files still waiting are dropped and their tools ended now, not at their time limits.
+    tolerant("ending the adding", [&] { p_.adding.Cancel(); });
     // A folder that cannot be written costs this save, never the close.
     tolerant("saving the settings", [&] { (void)WriteConfigurations(); });
     tolerant("releasing the engine", [&] { p_.transport.RemoveVLCPlayer(); });

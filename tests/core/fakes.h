@@ -93,15 +93,45 @@ struct FakeControl : core::PlaylistControl {
     void setItemHeight(int h) override { itemHeight = h; }
 };
 
-// Probes fail for paths holding "bad" and succeed for the rest.
+// Probes fail for paths holding "bad" and succeed for the rest. They answer at once, or, with
+// hold set, when the test releases them (in any order it likes).
 struct FakeProber : core::MediaProber {
     std::vector<std::string> probed;
     std::function<void()> whileProbing;  // what the user does while the tool runs
-    core::ProbeOutcome Probe(const std::string& path) override {
-        probed.push_back(path);
-        if (whileProbing) whileProbing();
+    bool hold = false;
+    std::vector<std::pair<std::string, Done>> held;
+    int cancels = 0;
+
+    std::string note;  // a message every probe has for the user
+
+    core::ProbeOutcome outcomeFor(const std::string& path) const {
         const bool ok = path.find("bad") == std::string::npos;
-        return {ok, ok ? "report of " + path : "", QImage(), ok ? "" : "Unsupported file format or the file is corrupted."};
+        core::ProbeOutcome outcome{ok, ok ? "report of " + path : "", QImage(),
+                                   ok ? "" : "Unsupported file format or the file is corrupted.", {}};
+        if (!note.empty()) outcome.notes.push_back({note + " " + path, common::MessageIcon::Exclamation, "Korvel"});
+        return outcome;
+    }
+    void Start(const std::string& path, Done done) override {
+        probed.push_back(path);
+        if (hold) {
+            held.emplace_back(path, std::move(done));
+            return;
+        }
+        if (whileProbing) whileProbing();
+        done(outcomeFor(path));
+    }
+    void CancelAll() override {
+        ++cancels;
+        held.clear();
+    }
+    // Answers the held probe number i (in the order they started).
+    void release(std::size_t i) {
+        auto [path, done] = std::move(held.at(i));
+        held.erase(held.begin() + static_cast<std::ptrdiff_t>(i));
+        done(outcomeFor(path));
+    }
+    void releaseAll() {
+        while (!held.empty()) release(0);
     }
 };
 

@@ -282,6 +282,75 @@ TEST_F(PlayerTest, AddingSeveralFilesShowsHowFarItHasGot) {
     EXPECT_EQ(std::count(statusTexts.begin(), statusTexts.end(), "Adding 4 of 4..."), 1);
 }
 
+TEST_F(PlayerTest, ProbesThatFinishOutOfOrderJoinTheListInArrivalOrder) {
+    Player player = make();
+    player.Load("");
+    prober.hold = true;
+    player.AddFiles({"/m/a.mkv", "/m/b.mkv", "/m/bad.mkv", "/m/c.mkv"}, true);
+    player.AddFiles({"/m/a.mkv"}, false);  // already queued: no second probe
+    EXPECT_EQ(prober.held.size(), 4u);
+    prober.release(3);  // c
+    prober.release(1);  // b
+    EXPECT_TRUE(list.rows.empty());  // a is still on its way
+    EXPECT_EQ(player.statusText(), "Adding 1 of 5...");
+    EXPECT_TRUE(player.State("CancelAdding").enabled);
+    prober.release(0);  // a: a, b, the refusal of bad's slot waits for bad
+    EXPECT_EQ(list.rows, (std::vector<std::string>{"a.mkv", "b.mkv"}));
+    EXPECT_EQ(player.CurrentFile(), "/m/a.mkv");  // the first of the batch plays on arrival
+    prober.release(0);  // bad
+    EXPECT_EQ(list.rows, (std::vector<std::string>{"a.mkv", "b.mkv", "c.mkv"}));
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_NE(messages.shown[0].text.find("Cannot open file </m/bad.mkv>"), std::string::npos);
+    EXPECT_EQ(messages.shown[1].text, "\"a.mkv\" is already in your playlist");
+    EXPECT_EQ(player.statusText(), "");
+    EXPECT_FALSE(player.State("CancelAdding").enabled);
+    EXPECT_EQ(player.playlist().lstSequence().entries.size(), 3u);
+
+    // Twins of a refused file: the second is probed once the first was refused, and refused too.
+    messages.shown.clear();
+    player.AddFiles({"/m/bad2.mkv", "/m/bad2.mkv"}, false);
+    EXPECT_EQ(prober.held.size(), 1u);
+    prober.releaseAll();
+    EXPECT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(prober.probed.size(), 6u);
+}
+
+TEST_F(PlayerTest, CancelAndCloseDropWhatIsStillQueued) {
+    Player player = make();
+    player.Load("");
+    prober.hold = true;
+    player.AddFiles({"/m/a.mkv", "/m/b.mkv", "/m/c.mkv"}, false);
+    prober.release(0);
+    std::vector<core::MediaProber::Done> late;  // answers already on their way when cancelled
+    for (auto& [path, done] : prober.held) late.push_back(done);
+    EXPECT_TRUE(player.Execute("CancelAdding"));
+    EXPECT_EQ(prober.cancels, 1);
+    for (auto& done : late) done(prober.outcomeFor("/m/x.mkv"));
+    EXPECT_EQ(list.rows, (std::vector<std::string>{"a.mkv"}));
+    EXPECT_EQ(player.statusText(), "");
+    EXPECT_FALSE(player.addingBusy());
+
+    // Adding works as before afterwards; closing drops the rest.
+    player.AddFiles({"/m/d.mkv", "/m/e.mkv"}, false);
+    prober.release(0);
+    EXPECT_EQ(list.rows.back(), "d.mkv");
+    EXPECT_EQ(player.Unload(), 0);
+    EXPECT_EQ(prober.cancels, 2);
+    EXPECT_TRUE(prober.held.empty());
+}
+
+TEST_F(PlayerTest, TheProbesMessagesComeAtTheFilesTurnBeforeItJoins) {
+    Player player = make();
+    player.Load("");
+    prober.note = "Cannot render thumbnail for";
+    player.AddFiles({"/m/a.mkv", "/m/bad.mkv"}, false);
+    ASSERT_EQ(messages.shown.size(), 3u);
+    EXPECT_EQ(messages.shown[0].text, "Cannot render thumbnail for /m/a.mkv");
+    EXPECT_EQ(messages.shown[1].text, "Cannot render thumbnail for /m/bad.mkv");
+    EXPECT_NE(messages.shown[2].text.find("Cannot open file"), std::string::npos);
+    EXPECT_EQ(list.rows, (std::vector<std::string>{"a.mkv"}));
+}
+
 TEST_F(PlayerTest, PlayItemGivesTheEngineTheFileAndTitlesTheWindow) {
     writeConfig([](Settings& s) { s.TitleDisplay = 1; });
     Player player = make();

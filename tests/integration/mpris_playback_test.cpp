@@ -62,6 +62,8 @@ TEST_F(MprisPlayback, TransportCommandsAct) {
     QVariantMap metadata;
     property(kPlayer, "Metadata").value<QDBusArgument>() >> metadata;
     const QVariant track = metadata.value(QStringLiteral("mpris:trackid"));
+    // The engine knows the length (and so the clip becomes seekable) a moment after it plays.
+    ASSERT_TRUE(PlayerSandbox::waitFor([&] { return property(kPlayer, "CanSeek").toBool(); }, 10s));
     call(kPlayer, QStringLiteral("SetPosition"), {track, qlonglong(10'000'000)});
     EXPECT_TRUE(PlayerSandbox::waitFor([&] { return position() >= 9'500'000; }, 10s)) << position();
 

@@ -118,10 +118,13 @@ protected:
         return list;
     }
     int trackCount() { return static_cast<int>(tracks().size()); }
+    // Adds a new file and waits until it is in the list (adding goes on after the call returns).
     void addTrack(const std::string& path) {
+        const int before = trackCount();
         call(kTrackList, QStringLiteral("AddTrack"),
              {QUrl::fromLocalFile(QString::fromStdString(path)).toString(),
               QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"))), false});
+        EXPECT_TRUE(PlayerSandbox::waitFor([&] { return trackCount() > before; }, std::chrono::seconds(20))) << path;
     }
     static QString fileUrl(const std::string& path) { return QUrl::fromLocalFile(QString::fromStdString(path)).toString(); }
 

@@ -120,6 +120,7 @@ TEST_F(PlayerStartup, SecondStartHandsOverAndEnds) {
 TEST_F(PlayerStartup, FirstStartPlaysItsOwnFile) {
     const auto clip = mediaFile("CLIP.MKV");
     const pid_t player = startRunning({clip.string()});
+    EXPECT_TRUE(PlayerSandbox::waitFor([&] { return sandbox.log(player).find("caption Korvel - (") != std::string::npos; }, 20s));
     EXPECT_NE(sandbox.log(player).find("korvel.playlist: added CLIP.MKV"), std::string::npos) << sandbox.log(player);
     EXPECT_NE(sandbox.log(player).find("caption Korvel - (" + clip.string() + ")"), std::string::npos);
     EXPECT_EQ(closeWith(player, SIGTERM), 0);
@@ -131,6 +132,7 @@ TEST_F(PlayerStartup, FirstStartWithARelativePathPlaysWithoutAMessage) {
     std::filesystem::create_directory(sandbox.root() / "films");
     const auto clip = mediaFile("films/clip.mp4");
     const pid_t player = startRunning({"clip.mp4"}, sandbox.root() / "films");
+    EXPECT_TRUE(PlayerSandbox::waitFor([&] { return sandbox.log(player).find("caption Korvel - (") != std::string::npos; }, 20s));
     const std::string log = sandbox.log(player);
     EXPECT_NE(log.find("korvel.playlist: added clip.mp4"), std::string::npos) << log;
     EXPECT_NE(log.find("caption Korvel - (" + clip.string() + ")"), std::string::npos) << log;
