@@ -1,0 +1,120 @@
+#include "player/app/probe_workers.h"
+#include "player/core/startup.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <fstream>
+#include <map>
+#include <string>
+
+namespace korvel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+QCoreApplication& App() {
+    static int argc = 1;
+    static char name[] = "probe_workers_it";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+bool SpinUntil(const std::function<bool()>& done, int ms = 30000) {
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return done();
+}
+
+class ProbeWorkersTest : public ::testing::Test {
+protected:
+    void SetUp() override { App(); }
+    TempFolder folder;
+    core::NameMaps maps;
+};
+
+TEST_F(ProbeWorkersTest, EachFileGetsItsOwnAnswerWhileSeveralRunAtOnce) {
+    std::vector<std::string> clips;
+    for (int i = 0; i < 6; ++i) {
+        const std::string path = (folder.path() / ("clip " + std::to_string(i) + ".mkv")).string();
+        const std::string size = std::to_string(160 + 16 * i) + "x120";
+        const std::string command = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=" + size +
+                                    ":rate=25:duration=3 -c:v mpeg4 '" + path + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        clips.push_back(path);
+    }
+    const std::string broken = (folder.path() / "broken.mkv").string();
+    std::ofstream(broken) << "not media at all";
+    clips.push_back(broken);
+
+    app::ProbeWorkers workers("/nonexistent/", maps.audio, maps.video, 3);
+    std::map<std::string, core::ProbeOutcome> answers;
+    for (const std::string& clip : clips)
+        workers.Start(clip, [&answers, clip](core::ProbeOutcome outcome) { answers[clip] = std::move(outcome); });
+    ASSERT_TRUE(SpinUntil([&] { return answers.size() == clips.size(); }));
+    for (int i = 0; i < 6; ++i) {
+        const core::ProbeOutcome& outcome = answers[clips[i]];
+        EXPECT_TRUE(outcome.ok) << clips[i] << ": " << outcome.reason;
+        // Each answer carries its own file's size, so no worker read another's capture.
+        EXPECT_NE(outcome.report.find("of " + clips[i] + "\r\n"), std::string::npos) << outcome.report;
+        EXPECT_NE(outcome.report.find(": " + std::to_string(160 + 16 * i) + " pixels"), std::string::npos) << outcome.report;
+        EXPECT_FALSE(outcome.picture.isNull());
+    }
+    EXPECT_FALSE(answers[broken].ok);
+    EXPECT_FALSE(answers[broken].reason.empty());
+}
+
+// A program folder whose ffmpeg never finishes: it notes its process id and sleeps.
+fs::path HangingTools(const fs::path& folder) {
+    const fs::path program = folder / "program";
+    fs::create_directories(program);
+    std::ofstream(program / "ffmpeg") << "#!/bin/sh\necho $$ >> '" << (folder / "pids").string() << "'\nexec sleep 120\n";
+    ::chmod((program / "ffmpeg").c_str(), 0755);
+    return program;
+}
+
+std::vector<pid_t> Pids(const fs::path& file) {
+    std::vector<pid_t> pids;
+    std::ifstream in(file);
+    for (pid_t pid; in >> pid;) pids.push_back(pid);
+    return pids;
+}
+
+bool Gone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+TEST_F(ProbeWorkersTest, CancellingEndsTheRunningToolsAndNoAnswerFollows) {
+    const fs::path program = HangingTools(folder.path());
+    int answered = 0;
+    std::vector<pid_t> pids;
+    {
+        app::ProbeWorkers workers(program.string() + "/", maps.audio, maps.video, 2);
+        for (int i = 0; i < 4; ++i) workers.Start("/m/" + std::to_string(i) + ".mkv", [&](core::ProbeOutcome) { ++answered; });
+        ASSERT_TRUE(SpinUntil([&] { return Pids(folder.path() / "pids").size() == 2; }));
+        workers.CancelAll();
+        pids = Pids(folder.path() / "pids");
+        // Ended well before the tool's time limit of 30 seconds.
+        EXPECT_TRUE(SpinUntil([&] { return Gone(pids[0]) && Gone(pids[1]); }, 10000));
+
+        // The workers take new files afterwards.
+        fs::remove(folder.path() / "pids");
+        workers.Start("/m/late.mkv", [&](core::ProbeOutcome) { ++answered; });
+        ASSERT_TRUE(SpinUntil([&] { return Pids(folder.path() / "pids").size() == 1; }));
+        pids = Pids(folder.path() / "pids");
+    }  // closing the player with a tool still running
+    EXPECT_TRUE(Gone(pids[0]));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answered, 0);
+    EXPECT_EQ(Pids(folder.path() / "pids").size(), 1u);  // the queued files never started
+}
+
+}  // namespace
+}  // namespace korvel::test
