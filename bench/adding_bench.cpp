@@ -142,6 +142,14 @@ struct NoHost : korvel::mpris::MprisHost {
     void Quit() override {}
 };
 
+// Answers at once with a picture like a real grab's.
+struct PictureProber : korvel::core::MediaProber {
+    QImage picture{90, 68, QImage::Format_RGB32};
+    PictureProber() { picture.fill(Qt::darkCyan); }
+    void Start(const std::string& path, Done done) override { done({true, "report of " + path, picture, "", {}}); }
+    void CancelAll() override {}
+};
+
 void AddEntryCost(benchmark::State& state) {
     const int before = static_cast<int>(state.range(0));
     TempFolder home;
@@ -151,7 +159,7 @@ void AddEntryCost(benchmark::State& state) {
     {
         korvel::ui::MainWindow window;
         korvel::ui::FancyListControl list(window.playlist());
-        korvel::test::FakeProber prober;
+        PictureProber prober;
         Core core(prober, list, home.path());
         window.attach(core.player);
         window.show();

@@ -52,9 +52,7 @@ std::optional<int> Playlist::rowOf(EntryId id) const {
 }
 
 bool Playlist::containsPath(const std::string& path) const {
-    for (const PlaylistEntry& entry : entries_)
-        if (entry.path == path) return true;
-    return false;
+    return pathCounts_.count(path) != 0;
 }
 
 const std::string& Playlist::lstFullPath(int row) const {
@@ -179,6 +177,8 @@ void Playlist::EndOfItem() {
 
 void Playlist::removeRow(int row) {
     const EntryId id = entries_[static_cast<std::size_t>(row)].id;
+    if (auto it = pathCounts_.find(entries_[static_cast<std::size_t>(row)].path); it != pathCounts_.end() && --it->second == 0)
+        pathCounts_.erase(it);
     entries_.erase(entries_.begin() + row);
     events_.announce(&PlayerListener::entryRemoved, id, row);
 }
@@ -199,6 +199,7 @@ void Playlist::RemoveSelected() {
 void Playlist::RemoveAll() {
     control_.Clear();
     entries_.clear();
+    pathCounts_.clear();
     lstSequence_ = {};
     enableListCommands(false);
     events_.announce(&PlayerListener::entriesCleared);
@@ -208,6 +209,7 @@ void Playlist::Append(const std::string& title, const QImage& picture, const std
                       const std::string& report) {
     control_.AddItem(title, picture);
     entries_.push_back({nextId_++, path, title, report, picture});
+    ++pathCounts_[path];
     enableListCommands(true);
     events_.announce(&PlayerListener::entryAdded, count() - 1);
 }

@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace korvel::core {
@@ -100,6 +101,7 @@ private:
     PlaylistHost& host_;
     std::function<double()> random_;
     std::vector<PlaylistEntry> entries_;
+    std::unordered_map<std::string, int> pathCounts_;  // the duplicate check without a walk of the list
     PlayOrder lstSequence_;
     PlayMode playMode_ = PlayMode::Normal;
     RepeatMode repeatMode_ = RepeatMode::None;
