@@ -6,6 +6,7 @@
 
 #include "mpris_player_fixture.h"
 
+#include <QDBusPendingCall>
 #include <QDBusArgument>
 #include <QDBusObjectPath>
 #include <QProcess>
@@ -165,6 +166,31 @@ TEST_F(PlayerFaults, SecondStartEndsAtOnceWhileAMessageBoxWaits) {
     reply.arguments().value(0).value<QDBusArgument>() >> entries;
     ASSERT_EQ(entries.size(), 2);
     EXPECT_EQ(entries[1].value(QStringLiteral("xesam:url")).toString(), fileUrl(clips[1]));
+}
+
+// Forty AddTrack calls sent without waiting for the replies, and a second start handing a file
+// over while their probes run: everything arrives, in the order it was sent.
+TEST_F(PlayerFaults, FilesSentAtOnceAllArriveInTheirOrder) {
+    const pid_t player = startPlayer({});
+    std::vector<std::string> files;
+    for (int i = 0; i < 40; ++i) {
+        files.push_back((sandbox.root() / ("n" + std::to_string(100 + i) + ".mkv")).string());
+        std::filesystem::copy_file(clips[i % 3], files.back());
+    }
+    for (const std::string& file : files) {
+        QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kTrackList, QStringLiteral("AddTrack"));
+        message.setArguments({fileUrl(file), QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"))), false});
+        connection->asyncCall(message);
+    }
+    const pid_t second = sandbox.start({clips[0], "*Add"});
+    EXPECT_EQ(sandbox.waitExit(second, 20s), 0);
+    ASSERT_TRUE(waitFor([&] { return trackCount() == 41; }, 60s)) << trackCount() << sandbox.log(player);
+    const QDBusMessage reply = call(kTrackList, QStringLiteral("GetTracksMetadata"), {QVariant::fromValue(tracks())});
+    QList<QVariantMap> entries;
+    reply.arguments().value(0).value<QDBusArgument>() >> entries;
+    ASSERT_EQ(entries.size(), 41);
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(entries[i].value(QStringLiteral("xesam:url")).toString(), fileUrl(files[i]));
+    EXPECT_EQ(entries[40].value(QStringLiteral("xesam:url")).toString(), fileUrl(clips[0]));
 }
 
 TEST_F(PlayerFaults, VolumeHoldsAcrossEntries) {
