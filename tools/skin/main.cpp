@@ -5,6 +5,8 @@
 //   korvel-skin --mock OUT.png [--scale 2] [--size WxH]
 //                                       the main window's chrome put together as the window
 //                                       paints it (default 388 x 515), for review
+//   korvel-skin --mock-about OUT.png [--scale 2]
+//                                       the about dialog put together the same way
 //
 // The output is the same bytes on every run: no time stamps, a fixed JPEG quality, a fixed
 // resolution, no text drawn with fonts.
@@ -21,7 +23,9 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace korvel::skin {
@@ -130,6 +134,9 @@ int writeSheet(const QString& out) {
             singles.push_back(&picture);
         }
     }
+    // low pictures first, so the lines stay short
+    std::stable_sort(singles.begin(), singles.end(),
+                     [](const Picture* a, const Picture* b) { return a->size.height() < b->size.height(); });
     int width = 1400;
     int height = margin;
     for (const Cell& cell : rows) height += cell.faces.front()->size.height() * 2 + margin;
@@ -264,11 +271,54 @@ int writeMock(const QString& out, QSize windowSize, int scale) {
     return window.save(out) ? 0 : 1;
 }
 
+// The about dialog as it paints itself (416 x 213), its OK face hovered.
+int writeAboutMock(const QString& out, int scale) {
+    QHash<QString, QImage> images;
+    for (const Picture& picture : pictures()) images.insert(picture.path, draw(picture, scale));
+    const int W = 416;
+    const int H = 213;
+    QImage dialog(QSize(W, H) * scale, QImage::Format_RGB32);
+    dialog.fill(Qt::black);
+    QPainter p(&dialog);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(scale, scale);
+    const auto put = [&](const QString& path, double x, double y, double w, double h) {
+        p.drawImage(QRectF(x, y, w, h), images.value(QStringLiteral("images/") + path));
+    };
+    put(QStringLiteral("TitleBar.jpg"), 0, 0, W, 31);
+    put(QStringLiteral("Normal/Close.png"), W - 30, 1, 23, 24);
+    put(QStringLiteral("BGCL.jpg"), 0, 31, 15, H - 45);
+    put(QStringLiteral("BGCR.jpg"), W - 16, 31, 16, H - 45);
+    put(QStringLiteral("BGCd.jpg"), 0, H - 14, W, 14);
+    put(QStringLiteral("BGCC.jpg"), 12, 31, W - 25, H - 45);
+    put(QStringLiteral("About.png"), 20, 51, 80, 80);
+    put(QStringLiteral("Over/Button.png"), W - 75, H - 45, 60, 30);
+    QFont bold = labelFont(12);
+    bold.setBold(true);
+    p.setFont(bold);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(131, 6, 145, 16), Qt::AlignLeft, QStringLiteral("About Korvel"));
+    p.setFont(labelFont(13));
+    p.setPen(QColor(0xd8, 0xdc, 0xe2));
+    p.drawText(QRectF(118, 42, 277, 91), Qt::TextWordWrap,
+               QStringLiteral("Korvel is an easy-to-use program with amazing interface to play almost all media "
+                              "files with an easy-to-use playlist."));
+    p.drawText(QRectF(118, 134, 199, 18), Qt::AlignLeft, QStringLiteral("Korvel is based on"));
+    p.setPen(QColor(0x6f, 0xe6, 0xda));
+    p.drawText(QRectF(262, 134, 80, 18), Qt::AlignLeft, QStringLiteral("VideoLan"));
+    p.setPen(Qt::white);
+    p.drawText(QRectF(W - 75, H - 45, 60, 30), Qt::AlignCenter, QStringLiteral("OK"));
+    p.end();
+    return dialog.save(out) ? 0 : 1;
+}
+
 int usage() {
     std::fprintf(stderr,
                  "usage: korvel-skin FOLDER\n"
                  "       korvel-skin --sheet OUT.png\n"
-                 "       korvel-skin --mock OUT.png [--scale 1|2] [--size WxH]\n");
+                 "       korvel-skin --mock OUT.png [--scale 1|2] [--size WxH]\n"
+                 "       korvel-skin --mock-about OUT.png [--scale 1|2]\n");
     return 2;
 }
 
@@ -277,10 +327,20 @@ int usage() {
 
 int main(int argc, char** argv) {
     using namespace korvel::skin;
-    QGuiApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
-    if (args.size() == 1 && !args[0].startsWith(QLatin1String("--"))) return writeAll(args[0]);
+    // The pictures themselves need no display nor fonts; the review pictures write labels.
+    const bool review = argc > 1 && QByteArray(argv[1]).startsWith("--");
+    // nothing is ever shown on a screen
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QCoreApplication> app(review ? new QGuiApplication(argc, argv)
+                                                       : new QCoreApplication(argc, argv));
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.size() == 1 && !review) return writeAll(args[0]);
     if (args.size() == 2 && args[0] == QLatin1String("--sheet")) return writeSheet(args[1]);
+    if (args.size() >= 2 && args[0] == QLatin1String("--mock-about")) {
+        const int scale = args.size() == 4 && args[2] == QLatin1String("--scale") ? args[3].toInt() : 1;
+        if ((scale != 1 && scale != 2) || (args.size() != 2 && args.size() != 4)) return usage();
+        return writeAboutMock(args[1], scale);
+    }
     if (args.size() >= 2 && args[0] == QLatin1String("--mock")) {
         int scale = 1;
         QSize size(388, 515);
