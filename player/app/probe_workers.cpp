@@ -6,6 +6,7 @@
 #include <QMetaObject>
 
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -120,8 +121,15 @@ void ProbeWorkers::work() {
 
 core::ProbeOutcome ProbeWorkers::probe(WorkerProbe& worker, const std::string& path) {
     worker.messages().shown.clear();
-    probe::clsSource source;
     core::ProbeOutcome outcome;
+    // A FIFO or a device would hold the tool until its time limit; a folder is no media file.
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (!error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        outcome.reason = "The file is not a regular file.";
+        return outcome;
+    }
+    probe::clsSource source;
     outcome.ok = worker.probe().GetVideoInformation(path, source);
     const probe::ProbeContext& ctx = worker.probe().context();
     if (outcome.ok) {

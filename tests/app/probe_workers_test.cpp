@@ -55,6 +55,13 @@ TEST_F(ProbeWorkersTest, EachFileGetsItsOwnAnswerWhileSeveralRunAtOnce) {
     const std::string broken = (folder.path() / "broken.mkv").string();
     std::ofstream(broken) << "not media at all";
     clips.push_back(broken);
+    // Not files at all: a FIFO would hold ffmpeg until its time limit.
+    const std::string fifo = (folder.path() / "pipe.mkv").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string directory = (folder.path() / "folder.mkv").string();
+    fs::create_directory(directory);
+    clips.push_back(fifo);
+    clips.push_back(directory);
 
     app::ProbeWorkers workers("/nonexistent/", maps.audio, maps.video, 3);
     std::map<std::string, core::ProbeOutcome> answers;
@@ -69,8 +76,10 @@ TEST_F(ProbeWorkersTest, EachFileGetsItsOwnAnswerWhileSeveralRunAtOnce) {
         EXPECT_NE(outcome.report.find(": " + std::to_string(160 + 16 * i) + " pixels"), std::string::npos) << outcome.report;
         EXPECT_FALSE(outcome.picture.isNull());
     }
-    EXPECT_FALSE(answers[broken].ok);
-    EXPECT_FALSE(answers[broken].reason.empty());
+    for (const std::string& refused : {broken, fifo, directory}) {
+        EXPECT_FALSE(answers[refused].ok) << refused;
+        EXPECT_FALSE(answers[refused].reason.empty()) << refused;
+    }
 }
 
 // A program folder whose ffmpeg never finishes: it notes its process id and sleeps.

@@ -64,6 +64,24 @@ TEST_F(PlayerStartup, FreshProgramFolderLeavesTheDefaultsAfterANormalClose) {
     EXPECT_EQ(ReadBytes(sandbox.configFile()), defaultConfig(sandbox.home()));
 }
 
+// Closing while a probe's tool hangs ends the tool at once (not at its 30-second limit) and still
+// saves the settings.
+TEST_F(PlayerStartup, ClosingDuringAHungProbeEndsTheToolAndSaves) {
+    const auto pids = sandbox.root() / "tool-pids";
+    WriteBytes(sandbox.programFolder() / "ffmpeg", "#!/bin/sh\necho $$ >> '" + pids.string() + "'\nexec sleep 120\n");
+    std::filesystem::permissions(sandbox.programFolder() / "ffmpeg", std::filesystem::perms::owner_all);
+    WriteBytes(sandbox.root() / "film.mkv", "whatever; the tool never answers");
+    const pid_t player = startRunning({(sandbox.root() / "film.mkv").string()});
+    ASSERT_TRUE(PlayerSandbox::waitFor([&] { return std::filesystem::exists(pids); }, 20s));
+    std::filesystem::remove(sandbox.configFile());
+    EXPECT_EQ(closeWith(player, SIGTERM), 0);
+    pid_t tool = 0;
+    std::istringstream(ReadBytes(pids)) >> tool;
+    ASSERT_GT(tool, 0);
+    EXPECT_NE(::kill(tool, 0), 0);  // gone with the player
+    EXPECT_EQ(ReadBytes(sandbox.configFile()), defaultConfig(sandbox.home()));
+}
+
 TEST_F(PlayerStartup, UnreadableSettingsAreReplacedByTheDefaults) {
     const std::string broken[] = {
         std::string("English\r\n/tmp\r\n 1 \r\n", 18),             // truncated
