@@ -9,6 +9,7 @@
 #include "platform/winsys/ipc_channel.h"
 #include "platform/winsys/message_registry.h"
 #include "platform/winsys/runtime_folder.h"
+#include "platform/winsys/shell.h"
 #include "platform/winsys/timer_table.h"
 #include "platform/winsys/window_table.h"
 #include "platform/winsys/winsys.h"
@@ -48,6 +49,7 @@ struct WindowSystem::Impl {
     MessageRegistry messages;
     TimerTable timers;
     IpcServer server;
+    std::unique_ptr<Shell> shell;
 
     Impl(WindowSystem* ws, const std::string& requested)
         : self(ws),
@@ -55,7 +57,8 @@ struct WindowSystem::Impl {
           handles(folder),
           messages(folder),
           timers([ws](HWND h, std::uintptr_t id) { ws->sendMessage(h, WM_TIMER, WPARAM(id), 0); }),
-          server(socketPathFor(folder, getpid()), [this](const Request& r) { return incoming(r); }) {}
+          server(socketPathFor(folder, getpid()), [this](const Request& r) { return incoming(r); }),
+          shell(std::make_unique<Shell>(*ws)) {}
 
     bool isLocal(HWND h) const { return handles.ownsHandle(h); }
 
@@ -127,14 +130,29 @@ struct WindowSystem::Impl {
         for (HWND child : children) forget(child);
         timers.killAll(hwnd);
         windows.remove(hwnd);
+        if (shell) shell->windowGone(hwnd);
     }
 };
+
+namespace {
+
+LRESULT tooltipClassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    WindowSystem* ws = t_dispatching ? t_dispatching : WindowSystem::current();
+    return ws ? ws->shell().tooltipMessage(hwnd, msg, wParam, lParam) : 0;
+}
+
+WNDPROC classProcedure(const std::string& className) {
+    return equalsNoCase(className, TOOLTIPS_CLASS) ? &tooltipClassProc : &WindowSystem::defWindowProc;
+}
+
+}  // namespace
 
 WindowSystem::WindowSystem(std::string runtimeFolder) : d(std::make_unique<Impl>(this, runtimeFolder)) {}
 
 WindowSystem::~WindowSystem() {
     WindowSystem* self = this;
     g_current.compare_exchange_strong(self, nullptr);
+    d->shell.reset();  // while the windows it refers to are still known
 }
 
 const std::string& WindowSystem::runtimeFolder() const { return d->folder; }
@@ -146,7 +164,7 @@ HWND WindowSystem::createWindow(const std::string& className, HWND parent, std::
     if (parent != 0 && !d->windows.find(parent)) return 0;  // a parent must be a live window of this process
     HWND hwnd = d->handles.allocate();
     if (hwnd == 0) return 0;
-    d->windows.add(hwnd, className, parent, style, proc ? proc : &WindowSystem::defWindowProc);
+    d->windows.add(hwnd, className, parent, style, proc ? proc : classProcedure(className));
     return hwnd;
 }
 
@@ -208,6 +226,53 @@ std::string WindowSystem::windowText(HWND hwnd) const {
 
 void WindowSystem::setTextChangedHandler(HWND hwnd, std::function<void(HWND)> handler) {
     if (Window* w = d->windows.find(hwnd)) w->textChanged = std::move(handler);
+}
+
+Shell& WindowSystem::shell() { return *d->shell; }
+
+// ----------------------------------------------------------------------------------- geometry
+
+bool WindowSystem::getWindowRect(HWND hwnd, RECT& rect) const {
+    const Window* w = d->windows.find(hwnd);
+    if (!w) return false;
+    rect = w->rect;
+    return true;
+}
+
+bool WindowSystem::getClientRect(HWND hwnd, RECT& rect) const {
+    const Window* w = d->windows.find(hwnd);
+    if (!w) return false;
+    rect = RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+    return true;
+}
+
+bool WindowSystem::setWindowRect(HWND hwnd, const RECT& rect) {
+    Window* w = d->windows.find(hwnd);
+    if (!w) return false;
+    w->rect = rect;
+    return true;
+}
+
+bool WindowSystem::setWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+    Window* w = d->windows.find(hwnd);
+    if (!w) return false;
+    if (insertAfter == HWND_TOPMOST) w->topmost = true;
+    if (!(flags & SWP_NOMOVE)) {
+        w->rect.right += x - w->rect.left;
+        w->rect.bottom += y - w->rect.top;
+        w->rect.left = x;
+        w->rect.top = y;
+    }
+    if (!(flags & SWP_NOSIZE)) {
+        w->rect.right = w->rect.left + cx;
+        w->rect.bottom = w->rect.top + cy;
+    }
+    return true;
+}
+
+bool WindowSystem::isTopmost(HWND hwnd) const {
+    const Window* w = d->windows.find(hwnd);
+    return w && w->topmost;
 }
 
 // --------------------------------------------------------------------------------- properties

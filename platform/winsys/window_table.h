@@ -24,6 +24,8 @@ struct Window {
     std::string text;
     std::function<void(HWND)> textChanged;
     bool destroying = false;
+    RECT rect;
+    bool topmost = false;
 };
 
 class WindowTable {

@@ -35,6 +35,16 @@ constexpr UINT WM_GETTEXTLENGTH = 14;
 constexpr UINT WM_TIMER = 275;  // wParam = timer id
 constexpr UINT WM_USER = 1024;
 
+struct RECT {
+    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+    friend bool operator==(const RECT&, const RECT&) = default;
+};
+constexpr HWND HWND_TOPMOST = -1;
+constexpr UINT SWP_NOSIZE = 1;
+constexpr UINT SWP_NOMOVE = 2;
+
+class Shell;
+
 // Runs callbacks later on the owning thread's event loop; Qt supplies QTimer, tests a fake.
 // stop() may be called from inside a tick. The driver must outlive the WindowSystem using it,
 // or be taken away first with setTimerDriver(nullptr).
@@ -61,7 +71,8 @@ public:
     const std::string& runtimeFolder() const;
 
     // --- windows (class and property names compare without regard to case, as on Windows)
-    // 0 when parent is given but is not a live window of this process. proc nullptr: defWindowProc.
+    // 0 when parent is given but is not a live window of this process. proc nullptr: the class's
+    // procedure (the tooltip class "tooltips_class32" has one, see shell.h), else defWindowProc.
     HWND createWindow(const std::string& className, HWND parent = 0, std::uint32_t style = 0,
                       WNDPROC proc = nullptr);
     // Sends WM_DESTROY through the current procedure (the window is still a window then), then
@@ -80,6 +91,19 @@ public:
 
     // Called by the default procedure after WM_SETTEXT changed the window's text.
     void setTextChangedHandler(HWND hwnd, std::function<void(HWND)> handler);
+
+    // --- geometry, in screen pixels. Windows here are not drawn by winsys: whoever shows one
+    // keeps its rectangle up to date. The client rectangle is the window's size at (0, 0).
+    bool getWindowRect(HWND hwnd, RECT& rect) const;
+    bool getClientRect(HWND hwnd, RECT& rect) const;
+    bool setWindowRect(HWND hwnd, const RECT& rect);
+    // SetWindowPos: insertAfter HWND_TOPMOST makes the window topmost; SWP_NOMOVE and
+    // SWP_NOSIZE keep position and size. False when not a window of this process.
+    bool setWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+    bool isTopmost(HWND hwnd) const;
+
+    // The shell of this window system: notification area and tooltip windows.
+    Shell& shell();
 
     // --- properties (a missing property reads 0)
     bool setProp(HWND hwnd, const std::string& name, std::intptr_t value);
