@@ -175,14 +175,14 @@ struct Shell::Impl {
         for (HWND h : {trayWnd, notifyWnd, pager, toolbar}) ws.setWindowRect(h, bounds);
         Tooltip& tip = tooltips[trayTip];
         tip.tools.clear();
+        // An icon whose place the tray does not tell has no tool: it cannot be located.
         for (std::size_t i = 0; i < icons.size(); ++i) {
-            if (icons[i].hidden) continue;
+            if (!where[i]) continue;
             Tool t;
             t.hwnd = toolbar;
             t.id = std::uint32_t(i);
-            if (where[i])
-                t.rect = RECT{where[i]->left - bounds.left, where[i]->top - bounds.top, where[i]->right - bounds.left,
-                              where[i]->bottom - bounds.top};
+            t.rect = RECT{where[i]->left - bounds.left, where[i]->top - bounds.top, where[i]->right - bounds.left,
+                          where[i]->bottom - bounds.top};
             t.text = icons[i].tip;
             tip.tools.push_back(std::move(t));
         }
