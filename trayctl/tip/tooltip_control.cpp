@@ -120,7 +120,10 @@ void ToolTipOnDemandControl::Show(std::optional<std::int32_t> iconType, std::opt
 
     // The balloon a new Show replaces goes without telling the host.
     Ref<cToolTipOnDemand> fresh(new cToolTipOnDemand);
-    Destroy();
+    if (Ref<cToolTipOnDemand> replaced = std::move(balloon_)) {
+        replaced->setEvents(nullptr);
+        replaced->Destroy();
+    }
     balloon_ = fresh;
     balloon_->setX(x_);
     balloon_->setY(y_);
