@@ -11,7 +11,9 @@
 // against the library.
 //
 // Unlike the platform's IDispatch, arguments are passed in declaration order (args[0] is the
-// first parameter), and a property put passes the new value as the last argument.
+// first parameter), and a property put passes the new value as the last argument. Variants
+// carry std::string: host and library are built with the same C++ library, as Korvel's are.
+// Objects live on the thread of the window system (winsys) they were created on.
 
 #include <cstdint>
 #include <cstdio>
