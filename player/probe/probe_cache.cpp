@@ -384,18 +384,26 @@ void ProbeCache::Warn(const std::string& what) {
     if (!warned_.exchange(true)) qCWarning(lcCache).noquote() << QString::fromStdString(what) << "- probes are not cached";
 }
 
-// Counting the folder costs a pass over it, so it is counted once and then only when the count
-// plus what this process wrote since passes the bound; other processes count their own writes.
+// Counting the folder costs a pass over it, so it is counted on the first store, when the count
+// plus what this process wrote since passes the bound, and every so many stores to catch up
+// with what other processes wrote.
 void ProbeCache::Trim(std::uint64_t written) {
+    constexpr unsigned kStoresBetweenCounts = 256;
     std::lock_guard lock(trimMutex_);
-    if (knownTotal_ && *knownTotal_ + written <= maxBytes_) {
+    if (knownTotal_ && *knownTotal_ + written <= maxBytes_ && ++storesSinceCount_ < kStoresBetweenCounts) {
         *knownTotal_ += written;
         return;
     }
+    storesSinceCount_ = 0;
     Fd dir(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() < 0) return;
-    DIR* listing = ::fdopendir(::dup(dir.get()));
-    if (listing == nullptr) return;
+    const int listingFd = ::fcntl(dir.get(), F_DUPFD_CLOEXEC, 0);
+    if (listingFd < 0) return;
+    DIR* listing = ::fdopendir(listingFd);
+    if (listing == nullptr) {
+        ::close(listingFd);
+        return;
+    }
 
     struct Found {
         std::int64_t mtimeNs;

@@ -75,6 +75,7 @@ private:
     int revision_;
     std::mutex trimMutex_;
     std::optional<std::uint64_t> knownTotal_;  // the folder's size as last counted, plus writes since
+    unsigned storesSinceCount_ = 0;
     std::atomic<bool> warned_{false};
 };
 

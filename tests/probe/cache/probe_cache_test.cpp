@@ -8,6 +8,7 @@
 #include <QtGlobal>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -232,20 +233,23 @@ TEST(ProbeCache, DamagedEntryIsIgnoredRemovedAndRewritten) {
 TEST(ProbeCache, LinkPlantedAtAnEntryIsReplacedNotFollowed) {
     Fixture f;
     TempFolder elsewhere;
-    const fs::path precious = elsewhere / "precious";
-    WriteBytes(precious, "precious");
     const std::string film = f.Media("film.mkv");
-    f.cache.Store(f.Media("first.mkv"), kBox, kValue);  // makes the folder
-
     const std::string entry = f.cache.EntryPath(film, kBox);
-    fs::create_symlink(precious, entry);
-    EXPECT_FALSE(f.cache.Find(film, kBox));
+    // The link leads to a good entry for this very file: followed, it would be a hit.
     f.cache.Store(film, kBox, kValue);
+    const fs::path planted = elsewhere / "planted";
+    fs::rename(entry, planted);
+    const std::string plantedBytes = ReadBytes(planted);
+    fs::create_symlink(planted, entry);
+
+    EXPECT_FALSE(f.cache.Find(film, kBox));
+    f.cache.Store(film, kBox, {"stored again", QImage()});
 
     EXPECT_FALSE(fs::is_symlink(entry));
     EXPECT_TRUE(fs::is_regular_file(entry));
-    EXPECT_EQ(ReadBytes(precious), "precious");
-    EXPECT_TRUE(f.cache.Find(film, kBox));
+    EXPECT_EQ(ReadBytes(planted), plantedBytes);
+    ASSERT_TRUE(f.cache.Find(film, kBox));
+    EXPECT_EQ(f.cache.Find(film, kBox)->report, "stored again");
 }
 
 TEST(ProbeCache, FilesThatAreNotRegularAreNeverCached) {
@@ -254,7 +258,7 @@ TEST(ProbeCache, FilesThatAreNotRegularAreNeverCached) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const fs::path folder = f.media / "folder.avi";
     fs::create_directory(folder);
-    for (const std::string path : {fifo.string(), folder.string(), std::string("/dev/null"),
+    for (const std::string& path : {fifo.string(), folder.string(), std::string("/dev/null"),
                                    (f.media / "missing.mp4").string()}) {
         SCOPED_TRACE(path);
         f.cache.Store(path, kBox, kValue);  // would block forever if it opened the FIFO
