@@ -12,6 +12,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -351,26 +352,20 @@ TEST(ProbeCache, SizeBoundDropsTheLeastRecentlyUsedFirst) {
     EXPECT_TRUE(fs::exists(fs::path(f.folder) / "notes.txt"));
 }
 
-// Two caches on one folder (two players), four threads each, storing and finding the same files
-// with a bound that keeps dropping entries: every hit is the whole entry of its own file.
-TEST(ProbeCache, ManyWritersAndReadersAtOnceSeeWholeEntries) {
-    Fixture f;
-    constexpr int kFiles = 12;
-    std::vector<std::string> paths;
-    std::vector<CachedProbe> values;
-    for (int i = 0; i < kFiles; ++i) {
-        paths.push_back(f.Media("file" + std::to_string(i) + ".mkv", std::string(i + 1, 'm')));
-        values.push_back({"report " + std::to_string(i) + std::string(500 * i, '.'), Picture(16, 12, i)});
-    }
-    ProbeCache one(f.folder, 6'000), two(f.folder, 6'000);
+struct Tally {
+    int hits = 0, wrong = 0;
+};
+
+// Four threads storing and finding the files at random; a hit must be its own file's entry.
+Tally Hammer(ProbeCache& cache, const std::vector<std::string>& paths, const std::vector<CachedProbe>& values,
+             unsigned seed) {
     std::atomic<int> hits{0}, wrong{0};
     std::vector<std::thread> threads;
-    for (int t = 0; t < 8; ++t) {
+    for (unsigned t = 0; t < 4; ++t) {
         threads.emplace_back([&, t] {
-            ProbeCache& cache = t % 2 ? one : two;
-            std::mt19937 random(t);
+            std::mt19937 random(seed * 10 + t);
             for (int round = 0; round < 300; ++round) {
-                const int i = static_cast<int>(random() % kFiles);
+                const std::size_t i = random() % paths.size();
                 if (random() % 2) {
                     cache.Store(paths[i], kBox, values[i]);
                 } else if (const auto found = cache.Find(paths[i], kBox)) {
@@ -381,8 +376,33 @@ TEST(ProbeCache, ManyWritersAndReadersAtOnceSeeWholeEntries) {
         });
     }
     for (auto& thread : threads) thread.join();
-    EXPECT_GT(hits.load(), 0);
-    EXPECT_EQ(wrong.load(), 0);
+    return {hits.load(), wrong.load()};
+}
+
+// Two players on one folder, four threads each, with a bound that keeps dropping entries: every
+// hit is the whole entry of its own file and no temporary file is left.
+TEST(ProbeCache, TwoProcessesWithManyThreadsSeeWholeEntries) {
+    Fixture f;
+    std::vector<std::string> paths;
+    std::vector<CachedProbe> values;
+    for (int i = 0; i < 12; ++i) {
+        paths.push_back(f.Media("file" + std::to_string(i) + ".mkv", std::string(i + 1, 'm')));
+        values.push_back({"report " + std::to_string(i) + std::string(500 * i, '.'), Picture(16, 12, i)});
+    }
+    const pid_t child = ::fork();  // before any thread starts
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ProbeCache cache(f.folder, 6'000);
+        const Tally tally = Hammer(cache, paths, values, 2);
+        ::_exit(tally.wrong == 0 ? 0 : 1);
+    }
+    ProbeCache cache(f.folder, 6'000);
+    const Tally tally = Hammer(cache, paths, values, 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other process saw a wrong entry";
+    EXPECT_GT(tally.hits, 0);
+    EXPECT_EQ(tally.wrong, 0);
     for (const auto& name : f.CacheNames()) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
 }
 
