@@ -12,6 +12,7 @@
 #include "player/app/probe_workers.h"
 #include "player/core/player.h"
 #include "player/mpris/mpris_service.h"
+#include "player/probe/probe_cache.h"
 #include "player/probe/thumbnails.h"
 #include "player/probe/work_folder.h"
 #include "player/ui/fancy_list_control.h"
@@ -120,7 +121,9 @@ void AddProbed(benchmark::State& state) {
     for (auto _ : state) {
         const double script = PlainScriptSeconds(batch, home.path());
         korvel::core::NameMaps maps;
-        korvel::app::ProbeWorkers workers("/nonexistent/", maps.audio, maps.video);
+        TempFolder cacheFolder;  // empty: the first adding probes every file
+        korvel::probe::ProbeCache cache(cacheFolder.path().string());
+        korvel::app::ProbeWorkers workers("/nonexistent/", maps.audio, maps.video, &cache);
         korvel::test::FakeControl list;
         Core core(workers, list, home.path());
         const double first = AddAndWait(core, batch);

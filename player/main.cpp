@@ -10,6 +10,7 @@
 #include "platform/winsys/qt/qt_timer_driver.h"
 #include "platform/winsys/winsys.h"
 #include "player/app/probe_workers.h"
+#include "player/probe/probe_cache.h"
 #include "player/core/player.h"
 #include "player/core/settings/settings_path.h"
 #include "player/app/winsys_instance_channel.h"
@@ -74,7 +75,8 @@ int main(int argc, char** argv) {
     sys::QtClock clock;
     engine::VlcEngine engines;
     core::NameMaps maps;
-    app::ProbeWorkers prober(env.programFolder, maps.audio, maps.video);
+    probe::ProbeCache probeCache(probe::ProbeCache::DefaultFolder());
+    app::ProbeWorkers prober(env.programFolder, maps.audio, maps.video, &probeCache);
 
     core::Player* player = nullptr;
     app::WinsysInstanceChannel channel(ws, [&player](const std::string& text) {

@@ -46,6 +46,7 @@ pid_t PlayerSandbox::start(const std::vector<std::string>& args, const std::file
         "HOME=" + home().string(),
         "XDG_CONFIG_HOME=" + (home() / ".config").string(),
         "XDG_DATA_HOME=" + (home() / ".local/share").string(),
+        "XDG_CACHE_HOME=" + (home() / ".cache").string(),
         "XDG_RUNTIME_DIR=" + (root_ / "run").string(),
         "QT_QPA_PLATFORM=offscreen",
         "QT_LOGGING_RULES=korvel.*=true",
