@@ -28,6 +28,7 @@ const std::array kCommands = std::to_array<CommandRow>({
     {"RemoveAll", [](Player& p) { p.RemoveAll(); }},
     {"Next", [](Player& p) { p.Next(); }},
     {"Previous", [](Player& p) { p.Previous(); }},
+    {"About", [](Player& p) { p.ShowAbout(); }},
     // The chrome buttons.
     {"play", [](Player& p) { p.CMDPlayClick(); }},
     {"pause", [](Player& p) { p.CMDPauseClick(); }},
