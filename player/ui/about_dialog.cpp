@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace korvel::ui {
 
 namespace {
@@ -31,6 +33,32 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const 
 }
 
 bool hasState(AboutImage image) { return image == AboutImage::Close || image == AboutImage::ButtonFace; }
+
+bool fits(const QLabel& label, const QFont& font) {
+    const QFontMetrics metrics(font);
+    if (!label.wordWrap()) return metrics.horizontalAdvance(label.text()) <= label.width();
+    const QRect room(0, 0, label.width(), 100000);
+    return metrics.boundingRect(room, Qt::TextWordWrap, label.text()).height() <= label.height();
+}
+
+// Tahoma is seldom installed and the fonts that stand in for it run wider: the labels share the
+// largest size, up to the one asked for, at which each fits its place.
+void fitTogether(std::initializer_list<QLabel*> labels) {
+    for (double points = labels.begin()[0]->font().pointSizeF(); points > 6; points -= 0.25) {
+        const bool all = std::all_of(labels.begin(), labels.end(), [&](QLabel* label) {
+            QFont font = label->font();
+            font.setPointSizeF(points);
+            return fits(*label, font);
+        });
+        if (!all) continue;
+        for (QLabel* label : labels) {
+            QFont font = label->font();
+            font.setPointSizeF(points);
+            label->setFont(font);
+        }
+        return;
+    }
+}
 
 }  // namespace
 
@@ -73,7 +101,7 @@ AboutDialog::AboutDialog(const QString& programFolder, QWidget* owner)
                        "an easy-to-use playlist; The player can also play DVD-Video discs and Video-CD discs."),
         tahoma(11.25), {118, 42, 277, 91});
     description->setWordWrap(true);
-    makeLabel(this, "lblMediaPlayer", QStringLiteral("Korvel is based on "), tahoma(11.25), {118, 134, 199, 18});
+    auto* basedOn = makeLabel(this, "lblMediaPlayer", QStringLiteral("Korvel is based on "), tahoma(11.25), {118, 134, 199, 18});
     lblVideoLan_ = makeLabel(this, "lblVideoLan", QStringLiteral("VideoLan"), tahoma(11.25, false, true), {316, 134, 62, 21});
     lblVideoLan_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     lblVideoLan_->setCursor(Qt::PointingHandCursor);
@@ -83,6 +111,7 @@ AboutDialog::AboutDialog(const QString& programFolder, QWidget* owner)
     link.setColor(QPalette::WindowText, QColor(0x6c, 0xa8, 0xff));
     lblVideoLan_->setPalette(link);
     lblVideoLan_->installEventFilter(this);
+    fitTogether({description, basedOn, lblVideoLan_});
     const Rect ok = AboutOkLabel(width(), height());
     lblOK_ = makeLabel(this, "lblOK", QStringLiteral("OK"), font(), {ok.left, ok.top, ok.width, ok.height});
 }

@@ -67,8 +67,8 @@ MainWindow::MainWindow(QWidget* parent)
     lblRate_->setObjectName(QStringLiteral("lblRate"));
     lblTimeElapsed_->setObjectName(QStringLiteral("lblTimeElapsed"));
     lblVolume_->setObjectName(QStringLiteral("lblVolume"));
-    const auto styleLabel = [](QLabel* label, QColor colour, bool bold) {
-        QFont font(QStringLiteral("Tahoma"), 9);
+    const auto styleLabel = [](QLabel* label, QColor colour, bool bold, int points = 9) {
+        QFont font(QStringLiteral("Tahoma"), points);
         font.setBold(bold);
         label->setFont(font);
         QPalette text = label->palette();
@@ -79,7 +79,8 @@ MainWindow::MainWindow(QWidget* parent)
     styleLabel(lblCaption_, Qt::white, true);
     styleLabel(lblRate_, QColor(0xc8, 0xcc, 0xd4), true);
     styleLabel(lblTimeElapsed_, QColor(0xc8, 0xcc, 0xd4), true);
-    styleLabel(lblVolume_, Qt::white, false);
+    // Small: it has the 17 pixels right of the volume slider.
+    styleLabel(lblVolume_, Qt::white, false, 7);
     layout_ = std::make_unique<ClientLayout>(ClientLayout::Parts{*this, *SSSplitMain_, *FancyList1_, *lblCaption_, *lblRate_,
                                                                  *lblTimeElapsed_, *lblVolume_});
     layout_->onRememberSize = [this](int w, int h) {
