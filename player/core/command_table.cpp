@@ -29,6 +29,7 @@ const std::array kCommands = std::to_array<CommandRow>({
     {"Next", [](Player& p) { p.Next(); }},
     {"Previous", [](Player& p) { p.Previous(); }},
     {"CancelAdding", [](Player& p) { p.CancelAdding(); }},
+    {"About", [](Player& p) { p.ShowAbout(); }},
     // The chrome buttons.
     {"play", [](Player& p) { p.CMDPlayClick(); }},
     {"pause", [](Player& p) { p.CMDPauseClick(); }},

@@ -207,6 +207,12 @@ void Player::MenuAddFiles() {
         for (const char* key : {"Remove", "RemoveAll", "Next", "Previous"}) commands_.setEnabled(key, true);
 }
 
+void Player::ShowAbout() {
+    tolerant("leaving the always-on-top band", [&] { startup_.SetTopmost(false); });
+    tolerant("showing the about box", [&] { p_.dialogs.showAbout(); });
+    tolerant("restoring always on top", [&] { startup_.SetTopmost(settings().AlwaysOnTop != 0); });
+}
+
 void Player::ShowMediaInfo() {
     const std::string& report = playlist_.lstMediaInfo(p_.list.SelectedItem());
     p_.messages.showMessage(report, common::MessageIcon::Information, "Korvel");

@@ -90,6 +90,8 @@ public:
     // Walks the speed ladder to the step nearest rate; only while something plays.
     void SetRate(double rate);
     void ShowPlaylist(bool shown);
+    // The window's new size in pixels, to be saved as the size to restore.
+    void RememberWindowSize(int widthPx, int heightPx) { startup_.RememberWindowSize(widthPx, heightPx); }
 
     // The operations the Parts name, as the playlist, adding and the command table call them.
     void PlayItem(int itemNumber, bool fullScreen) override;
@@ -117,6 +119,9 @@ public:
     void MenuAddFiles();
     // The selected entry's media information in a message box.
     void ShowMediaInfo();
+    // The about box, with the window out of the always-on-top band while it is open.
+    void ShowAbout();
+    // The playlist's and start-up's.
     void HidePlaylist() override { ShowPlaylist(false); }
     void LoadThumb(const std::string& FileTitle, const std::string& fileName, bool playOption, bool forcePlay);
 
@@ -159,7 +164,7 @@ private:
     std::string currentFile_;
     EntryId currentId_ = 0;
     std::string titleText_ = "Korvel";
-    bool playlistShown_ = true;
+    bool playlistShown_ = false;
 };
 
 }  // namespace korvel::core

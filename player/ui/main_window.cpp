@@ -3,7 +3,12 @@
 #include "player/core/media_files.h"
 #include "player/core/open_dialog.h"
 #include "player/core/player.h"
+#include "platform/system/program_folder.h"
 #include "player/playlist_control/fancy_list.h"
+#include "player/ui/about_dialog.h"
+#include "player/ui/audio_logo.h"
+#include "player/ui/client_layout.h"
+#include "player/ui/five_pane_splitter.h"
 #include "player/ui/progress_bar.h"
 
 #include <QApplication>
@@ -20,9 +25,7 @@
 #include <QLoggingCategory>
 #include <QScreen>
 #include <QWindow>
-#include <QSplitter>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <cmath>
 
 Q_LOGGING_CATEGORY(lcWindow, "korvel.window", QtInfoMsg)
@@ -35,13 +38,15 @@ using playlist_control::FancyList;
 MainWindow::MainWindow(QWidget* parent)
     : QWidget(parent),
       lblCaption_(new QLabel(this)),
-      splitter_(new QSplitter(this)),
-      FancyList1_(new FancyList(splitter_)),
-      fraVideo_(new QFrame(splitter_)),
+      SSSplitMain_(new FivePaneSplitter(this)),
+      FancyList1_(new FancyList(SSSplitMain_)),
+      fraVideo_(new QFrame(SSSplitMain_)),
+      VLCAudioLogo_(new AudioLogo(QString::fromStdString(sys::programFolder() + "Audio.JPG"), fraVideo_)),
       progress_(new ProgressBar(this)),
       lblTimeElapsed_(new QLabel(QStringLiteral("00:00:00 / 00:00:00"), this)),
       lblRate_(new QLabel(this)),
       status_(new QLabel(this)),
+      lblVolume_(new QLabel(QStringLiteral("0"), this)),
       volume_(new VolumeSlider(this)),
       transportBar_(new QWidget(this)) {
     setObjectName(QStringLiteral("frmMain"));
@@ -51,18 +56,37 @@ MainWindow::MainWindow(QWidget* parent)
     frame.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xe8));
     setPalette(frame);
     lblCaption_->setObjectName(QStringLiteral("lblCaption"));
-    lblCaption_->setContentsMargins(8, 4, 8, 4);
     fraVideo_->setObjectName(QStringLiteral("fraVideo"));
     fraVideo_->setAutoFillBackground(true);
     QPalette black = fraVideo_->palette();
     black.setColor(QPalette::Window, Qt::black);
     fraVideo_->setPalette(black);
-    fraVideo_->setMinimumSize(160, 120);
     FancyList1_->setObjectName(QStringLiteral("FancyList1"));
-    splitter_->addWidget(FancyList1_);
-    splitter_->addWidget(fraVideo_);
-    splitter_->setStretchFactor(1, 1);
-    splitter_->setSizes({150, 230});
+    FancyList1_->hide();
+    SSSplitMain_->setControl(Pane::Centre, fraVideo_);
+    lblRate_->setObjectName(QStringLiteral("lblRate"));
+    lblTimeElapsed_->setObjectName(QStringLiteral("lblTimeElapsed"));
+    lblVolume_->setObjectName(QStringLiteral("lblVolume"));
+    const auto styleLabel = [](QLabel* label, QColor colour, bool bold, int points = 9) {
+        QFont font(QStringLiteral("Tahoma"), points);
+        font.setBold(bold);
+        label->setFont(font);
+        QPalette text = label->palette();
+        text.setColor(QPalette::WindowText, colour);
+        label->setPalette(text);
+    };
+    // Light on the dark panel and title bar.
+    styleLabel(lblCaption_, Qt::white, true);
+    styleLabel(lblRate_, QColor(0xc8, 0xcc, 0xd4), true);
+    styleLabel(lblTimeElapsed_, QColor(0xc8, 0xcc, 0xd4), true);
+    // Small: it has the 17 pixels right of the volume slider.
+    styleLabel(lblVolume_, Qt::white, false, 7);
+    layout_ = std::make_unique<ClientLayout>(ClientLayout::Parts{*this, *SSSplitMain_, *FancyList1_, *lblCaption_, *lblRate_,
+                                                                 *lblTimeElapsed_, *lblVolume_});
+    layout_->onRememberSize = [this](int w, int h) {
+        if (player_) player_->RememberWindowSize(w, h);
+    };
+    layout_->onRepaintChrome = [this] { update(); };
     setAcceptDrops(true);
 
     auto* buttons = new QHBoxLayout(transportBar_);
@@ -82,28 +106,41 @@ MainWindow::MainWindow(QWidget* parent)
     buttons_.at(ChromeButton::Sound)->setCheckable(true);
     buttons->addStretch(1);
     buttons->addWidget(volume_);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 0, 4, 4);
-    layout->setSpacing(4);
-    layout->addWidget(lblCaption_);
-    layout->addWidget(splitter_, 1);
-    layout->addWidget(progress_);
-    auto* status = new QHBoxLayout;
-    status->addWidget(lblTimeElapsed_);
-    status->addStretch(1);
-    status->addWidget(status_);
-    status->addWidget(lblRate_);
     lblRate_->hide();
-    layout->addLayout(status);
-    layout->addWidget(transportBar_);
 }
 
 MainWindow::~MainWindow() { detach(); }
 
 void MainWindow::detach() {
+    VLCAudioLogo_->detach();
     if (player_) player_->events().unsubscribe(*this);
     player_ = nullptr;
+}
+
+WindowState MainWindow::layoutState() const {
+    WindowState state;
+    state.width = width();
+    state.height = height();
+    state.minimized = isMinimized();
+    state.maximized = QWidget::isMaximized();
+    state.fullScreen = videoFullScreen_;
+    state.startupInProgress = !player_ || player_->StartupInProgress();
+    state.playlistVisible = player_ && player_->playlistShown();
+    state.configuredPosition = player_ ? player_->settings().PlaylistPosition : kPlaylistLeft;
+    return state;
+}
+
+void MainWindow::relayout() {
+    layout_->WindowResize(layoutState());
+    placeBottomPanel();
+}
+
+// The transport controls until the drawn chrome takes their place.
+void MainWindow::placeBottomPanel() {
+    const int w = width(), h = height(), base = h - 147;
+    progress_->setGeometry(56, base + 38, w - 112, 14);
+    transportBar_->setGeometry(8, base + 62, w - 16, 34);
+    status_->setGeometry(15, h - 50, w - 130, 18);
 }
 
 QToolButton* MainWindow::addButton(ChromeButton id, const QString& text, const QString& tip) {
@@ -146,6 +183,7 @@ void MainWindow::attach(core::Player& player) {
             [&player](const QStringList& files) { player.PlaylistDrop(toPaths(files)); });
 
     player.events().subscribe(*this);
+    VLCAudioLogo_->attach(player);
     // Show the state as it is now; events keep it in step from here on.
     for (const auto& [id, button] : buttons_) buttonChanged(id);
     captionChanged();
@@ -165,8 +203,7 @@ void MainWindow::captionChanged() {
     const QString text = QString::fromStdString(player_->TitleText());
     qCDebug(lcWindow).noquote() << "caption" << text;
     setWindowTitle(text);
-    lblCaption_->setText(text);
-    lblCaption_->setToolTip(text);
+    layout_->setTitle(text);
 }
 
 void MainWindow::progressChanged() {
@@ -176,7 +213,7 @@ void MainWindow::progressChanged() {
 
 void MainWindow::rateLabelChanged() {
     lblRate_->setText(QString::fromStdString(player_->position().rateLabel()));
-    lblRate_->setVisible(player_->position().rateLabelVisible());
+    lblRate_->setVisible(player_->position().rateLabelVisible() && !videoFullScreen_);
 }
 
 void MainWindow::statusChanged() {
@@ -188,6 +225,8 @@ void MainWindow::volumeChanged() {
     const core::Transport& transport = player_->transport();
     volume_->setKnobLeft(core::KnobLeftFor(transport.volume(), volume_->width()));
     qCDebug(lcWindow) << "volume" << transport.volume() << "muted" << transport.IsMuted();
+    lblVolume_->setText(QString::number(transport.volume()));
+    lblVolume_->adjustSize();
     QToolButton* sound = buttons_.at(ChromeButton::Sound);
     sound->setChecked(transport.IsMuted());
     sound->setToolTip(transport.IsMuted() ? tr("Unmute") : tr("Mute"));
@@ -195,10 +234,14 @@ void MainWindow::volumeChanged() {
 
 void MainWindow::fullScreenChanged() { setVideoFullScreen(player_->transport().fullScreen()); }
 
-void MainWindow::playlistShownChanged() { FancyList1_->setVisible(player_->playlistShown() && !videoFullScreen_); }
+void MainWindow::playlistShownChanged() {
+    layout_->dockFor(layoutState());
+    qCDebug(lcWindow) << "playlist" << (FancyList1_->isVisibleTo(this) ? "shown" : "hidden");
+}
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    relayout();
     if (player_) progressChanged();
 }
 
@@ -351,17 +394,24 @@ void MainWindow::setVideoFullScreen(bool on) {
     // The video fills the screen: everything around it steps aside.
     qCDebug(lcWindow) << "full screen" << on;
     videoFullScreen_ = on;
-    for (QWidget* w : std::initializer_list<QWidget*>{lblCaption_, progress_, lblTimeElapsed_, transportBar_})
+    for (QWidget* w : std::initializer_list<QWidget*>{lblCaption_, progress_, lblTimeElapsed_, transportBar_, status_,
+                                                      lblVolume_})
         w->setVisible(!on);
     if (on) {
-        FancyList1_->hide();
-        layout()->setContentsMargins(0, 0, 0, 0);
+        lblRate_->hide();
         showFullScreen();
     } else {
-        layout()->setContentsMargins(4, 0, 4, 4);
-        FancyList1_->setVisible(player_ && player_->playlistShown());
+        if (player_) rateLabelChanged();
         showNormal();
     }
+    // Also where the window keeps its size (no window manager): the video takes the whole
+    // window, or gives the client area back.
+    relayout();
+}
+
+void MainWindow::showAbout() {
+    AboutDialog about(QString::fromStdString(sys::programFolder()), this);
+    about.exec();
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {

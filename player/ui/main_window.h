@@ -6,16 +6,17 @@
 #include "player/core/chrome_buttons.h"
 #include "player/core/events.h"
 #include "player/core/window_view.h"
+#include "player/ui/dock_layout.h"
 
 #include <QPoint>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <memory>
 
 class QFrame;
 class QLabel;
-class QSplitter;
 class QToolButton;
 
 namespace korvel::core {
@@ -27,6 +28,9 @@ class FancyList;
 
 namespace korvel::ui {
 
+class AudioLogo;
+class ClientLayout;
+class FivePaneSplitter;
 class ProgressBar;
 class VolumeSlider;
 
@@ -56,6 +60,7 @@ public:
     std::uintptr_t videoWindow() override;
     std::vector<std::string> showOpenDialog(const std::string& title, const std::string& filter,
                                             const std::string& initialFolder) override;
+    void showAbout() override;
 
     QFrame* videoFrame() const { return fraVideo_; }
 
@@ -70,6 +75,10 @@ protected:
 private:
     QToolButton* addButton(core::ChromeButton button, const QString& text, const QString& tip);
     void setVideoFullScreen(bool on);
+    // The client area and the labels laid out anew for the window as it is now.
+    WindowState layoutState() const;
+    void relayout();
+    void placeBottomPanel();
 
     // core::PlayerListener: what the player announces, shown.
     void buttonChanged(core::ChromeButton button) override;
@@ -82,16 +91,19 @@ private:
     void playlistShownChanged() override;
 
     QLabel* lblCaption_;
-    QSplitter* splitter_;
+    FivePaneSplitter* SSSplitMain_;
     playlist_control::FancyList* FancyList1_;
     QFrame* fraVideo_;
+    AudioLogo* VLCAudioLogo_;
     ProgressBar* progress_;
     QLabel* lblTimeElapsed_;
     QLabel* lblRate_;
     QLabel* status_;
+    QLabel* lblVolume_;
     VolumeSlider* volume_;
     QWidget* transportBar_;
     std::map<core::ChromeButton, QToolButton*> buttons_;
+    std::unique_ptr<ClientLayout> layout_;
     // The window's position is its frame's top-left (what the user sees move), both when it is
     // placed and when it is read back; its size is the inner area's.
     QPoint framePositionPx() const;

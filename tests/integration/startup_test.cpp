@@ -82,6 +82,18 @@ TEST_F(PlayerStartup, ClosingDuringAHungProbeEndsTheToolAndSaves) {
     EXPECT_EQ(ReadBytes(sandbox.configFile()), defaultConfig(sandbox.home()));
 }
 
+TEST_F(PlayerStartup, PlaylistIsHiddenAtStartUp) {
+    // The window opens with the video alone; the playlist waits for its button.
+    const pid_t player = startRunning();
+    EXPECT_EQ(closeWith(player, SIGTERM), 0);
+    std::istringstream log(sandbox.log(player));
+    std::vector<std::string> playlist;
+    for (std::string line; std::getline(log, line);)
+        if (line.rfind("korvel.window: playlist ", 0) == 0) playlist.push_back(line);
+    ASSERT_FALSE(playlist.empty()) << sandbox.log(player);
+    for (const std::string& line : playlist) EXPECT_EQ(line, "korvel.window: playlist hidden");
+}
+
 TEST_F(PlayerStartup, UnreadableSettingsAreReplacedByTheDefaults) {
     const std::string broken[] = {
         std::string("English\r\n/tmp\r\n 1 \r\n", 18),             // truncated

@@ -176,6 +176,52 @@ TEST_F(WindowGeometry, RememberedPlaceSurvivesTenRunsAndAUserMove) {
     }
 }
 
+TEST_F(WindowGeometry, ResizedWindowIsRememberedAcrossARestart) {
+    ASSERT_NO_FATAL_FAILURE(measureTwips());
+    setNumbers(sandbox.configFile(), {{kRememberLastSize, 1}});
+    // The inner area the window shows, once the window manager framed it and it has this size.
+    const auto waitForSize = [&](pid_t pid, int width, int height) {
+        unsigned long window = 0;
+        WindowPlace seen;
+        PlayerSandbox::waitFor(
+            [&] {
+                if (!window) window = x->managedWindowOf(pid);
+                const auto place = window ? x->place(window) : std::nullopt;
+                if (!place || !place->framed) return false;
+                seen = *place;
+                return seen.innerWidth == width && seen.innerHeight == height;
+            },
+            10s);
+        return std::make_pair(window, seen);
+    };
+
+    const pid_t first = startRunning();
+    const auto [window, started] = waitForSize(first, 388, 515);
+    ASSERT_NE(window, 0ul) << sandbox.log(first);
+    ASSERT_EQ(started.innerWidth, 388);
+    // The user drags an edge; the window manager gives the window its new size.
+    x->resizeThroughWindowManager(window, 520, 430);
+    const auto resized = waitForSize(first, 520, 430).second;
+    ASSERT_EQ(resized.innerWidth, 520);
+    ASSERT_EQ(resized.innerHeight, 430);
+    closePlayer(first, window, true);
+    auto saved = configLines(sandbox.configFile());
+    ASSERT_EQ(saved.size(), 46u);
+    EXPECT_EQ(number(saved, kWindowWidth), twipsOfX(520));
+    EXPECT_EQ(number(saved, kWindowHeight), twipsOfY(430));
+
+    // The next start opens at that size, and a close without a change keeps it.
+    const pid_t second = startRunning();
+    const auto [again, restored] = waitForSize(second, 520, 430);
+    ASSERT_NE(again, 0ul) << sandbox.log(second);
+    EXPECT_EQ(restored.innerWidth, 520);
+    EXPECT_EQ(restored.innerHeight, 430);
+    closePlayer(second, again, false);
+    saved = configLines(sandbox.configFile());
+    EXPECT_EQ(number(saved, kWindowWidth), twipsOfX(520));
+    EXPECT_EQ(number(saved, kWindowHeight), twipsOfY(430));
+}
+
 TEST_F(WindowGeometry, ClosingBeforeTheWindowManagerFramedTheWindowKeepsThePlace) {
     // Closed as soon as it runs, the window may not be framed yet: the place it was given is kept.
     ASSERT_NO_FATAL_FAILURE(measureTwips());

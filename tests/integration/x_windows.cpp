@@ -113,4 +113,10 @@ void XWindows::moveFrameThroughWindowManager(unsigned long window, int left, int
     sendToRoot(dpy(display_), window, "_NET_MOVERESIZE_WINDOW", {flags, left, top, 0, 0});
 }
 
+void XWindows::resizeThroughWindowManager(unsigned long window, int width, int height) {
+    // The window's own gravity; size only, asked as a user's tool would.
+    const long flags = (1L << 10) | (1L << 11) | (2L << 12);
+    sendToRoot(dpy(display_), window, "_NET_MOVERESIZE_WINDOW", {flags, 0, 0, width, height});
+}
+
 }  // namespace korvel::test

@@ -35,6 +35,8 @@ public:
     void closeThroughWindowManager(unsigned long window);
     // As the user dragging the title bar: the frame's top-left goes to (left, top).
     void moveFrameThroughWindowManager(unsigned long window, int left, int top);
+    // As the user dragging an edge: the inner area becomes width × height.
+    void resizeThroughWindowManager(unsigned long window, int width, int height);
 
 private:
     void* display_ = nullptr;  // Display*
