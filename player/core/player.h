@@ -88,6 +88,8 @@ public:
     // Walks the speed ladder to the step nearest rate; only while something plays.
     void SetRate(double rate);
     void ShowPlaylist(bool shown);
+    // The window is about to be maximized: where it stands now is the place to save.
+    void RememberWindowPosition() { startup_.RememberWindowPosition(); }
 
     // The operations the Parts name, as the playlist, adding and the command table call them.
     void PlayItem(int itemNumber, bool fullScreen) override;

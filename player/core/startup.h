@@ -87,6 +87,9 @@ public:
     [[nodiscard]] std::optional<sys::FileError> WriteConfigurations();
     void SetLoadedOptions();
     void SetTopmost(bool on, std::int32_t handle = -1);
+    // Keeps the window's place as the one to save: the maximize toggle calls it before the window
+    // leaves that place.
+    void RememberWindowPosition();
 
     const Settings& settings() const { return settings_; }
     const EngineOptions& engineOptions() const { return engineOptions_; }
