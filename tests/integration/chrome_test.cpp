@@ -198,6 +198,10 @@ TEST_F(Chrome, TitleBarMovesTheWindowAndTheRightEdgeStopsAtTheSmallestWidth) {
         return p.innerLeft == before.innerLeft - 60 && p.innerTop == before.innerTop + 40;
     })) << before.innerLeft << "," << before.innerTop << " -> " << place()->innerLeft << "," << place()->innerTop;
 
+    // Back from the window system's move, the faces answer the hovering pointer again.
+    xdotool("mousemove --window %w 98 490");
+    screenshot("hover-open-after-move");
+
     drag(386, 200, -120, 0);
     EXPECT_TRUE(waitForPlace([](const WindowPlace& p) { return p.innerWidth == 370; })) << place()->innerWidth;
     EXPECT_EQ(place()->innerHeight, 515);

@@ -212,6 +212,27 @@ TEST_F(MainWindowTest, FacesRunThePlayersCommandsAndDisabledOnesNothing) {
     EXPECT_TRUE(unloaded);
 }
 
+TEST_F(MainWindowTest, SliderAndProgressBarDriveThePlayerWhereTheTableSays) {
+    open();
+    const chrome::Layout& l = window->chrome().layout();
+    // The slider's background starts at its place; clicking 3 + 51 / 2 pixels in is half volume.
+    mouse(QEvent::MouseMove, QPoint(10, 200));
+    QWidget* slider = window->childAt(l.slider.left + 28, l.slider.top + 6);
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->mapTo(window.get(), QPoint(0, 0)).x(), l.slider.left);
+    QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(3 + 25, 6));
+    EXPECT_EQ(player->transport().volume(), 49);
+
+    engines.script.lengthMs = 60000;
+    player->LoadThumb("a.mkv", "/m/a.mkv", false, true);
+    ASSERT_TRUE(player->transport().IsPlaying());
+    QWidget* bar = window->childAt(l.progress.left + 10, l.progress.top + 5);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->geometry(), QRect(l.progress.left, l.progress.top, l.progress.width(), l.progress.height()));
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(l.progress.width() / 2, 5));
+    EXPECT_EQ(engines.log.back(), "position " + std::to_string(0.5));
+}
+
 TEST_F(MainWindowTest, OwnEdgeDragResizesWhereTheWindowSystemOffersNone) {
     open();
     mouse(QEvent::MouseMove, QPoint(386, 200));
