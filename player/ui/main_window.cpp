@@ -71,6 +71,8 @@ MainWindow::MainWindow(const SkinImages& skin, QWidget* parent)
     bold.setBold(true);
     lblCaption_->setFont(bold);
     lblCaption_->installEventFilter(this);
+    // Entering these from the surface leaves it: no face stays hovered, no sizing arrow stays.
+    for (QWidget* child : std::initializer_list<QWidget*>{splitter_, progress_, volume_}) child->installEventFilter(this);
     // The labels on the panel let the mouse through to the surface under them.
     for (QLabel* label : {lblTimeElapsed_, lblRate_, status_}) label->setAttribute(Qt::WA_TransparentForMouseEvents);
     fraVideo_->setObjectName(QStringLiteral("fraVideo"));
@@ -173,7 +175,7 @@ void MainWindow::paintEvent(QPaintEvent* event) {
 }
 
 void MainWindow::repaintPieces(const std::vector<int>& indexes) {
-    for (int i : indexes) update(toQRect(mouse_.layout().drawn[static_cast<std::size_t>(i)]));
+    for (int i : indexes) refreshButton(i);
 }
 
 void MainWindow::refreshButton(int i) {
@@ -358,6 +360,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         player_->Execute("FullScreen");
         return true;
     }
+    if (event->type() == QEvent::Enter &&
+        (watched == splitter_ || watched == progress_ || watched == volume_ || watched == lblCaption_)) {
+        unsetCursor();
+        apply(mouse_.leave());
+    }
     if (watched == lblCaption_) {
         // The title label moves the window like the title bar under it.
         switch (event->type()) {
@@ -375,9 +382,6 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseButtonRelease:
             ownMove_.reset();
             return true;
-        case QEvent::Enter:
-            unsetCursor();
-            break;
         default:
             break;
         }

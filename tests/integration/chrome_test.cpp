@@ -122,6 +122,12 @@ protected:
         }
         xdotool("mouseup 1");
     }
+    // A double-click at a hand's pace: a press on the title bar hands the window to the window
+    // manager's move, which ends at the release.
+    void doubleClickAt(int px, int py) {
+        xdotool("mousemove --window %w " + std::to_string(px) + " " + std::to_string(py) +
+                " mousedown 1 sleep 0.08 mouseup 1 sleep 0.08 mousedown 1 sleep 0.08 mouseup 1");
+    }
     // Whether the status stays as it is for a while.
     bool stays(const std::string& expected) {
         return !PlayerSandbox::waitFor([&] { return status() != expected; }, 1500ms);
@@ -211,7 +217,7 @@ TEST_F(Chrome, TitleBarMovesTheWindowAndTheRightEdgeStopsAtTheSmallestWidth) {
     screenshot("wider");
 }
 
-TEST_F(Chrome, MaximizeDisablesMinimizeUntilRestoredAndTheIconClosesThePlayer) {
+TEST_F(Chrome, MaximizeToggleDisablesMinimizeAndTheIconClosesThePlayer) {
     ASSERT_NO_FATAL_FAILURE(start());
     clickAt(340, 10);
     ASSERT_TRUE(waitForPlace([](const WindowPlace& p) { return p.innerWidth == 1024 && p.innerHeight == 768; }))
@@ -221,12 +227,23 @@ TEST_F(Chrome, MaximizeDisablesMinimizeUntilRestoredAndTheIconClosesThePlayer) {
     clickAt(950, 10);
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(x->managedWindowOf(pid), window) << "still shown";
-    // Restore by the same face, now at the right end of the wide title bar.
+    const auto restored = [](const WindowPlace& p) { return p.innerWidth == 388 && p.innerHeight == 515; };
+    const auto maximized = [](const WindowPlace& p) { return p.innerWidth == 1024 && p.innerHeight == 768; };
+    // A double-click on the title restores (on its label), and maximizes (below the label).
+    doubleClickAt(300, 15);
+    ASSERT_TRUE(waitForPlace(restored)) << place()->innerWidth << "x" << place()->innerHeight;
+    doubleClickAt(200, 28);
+    ASSERT_TRUE(waitForPlace(maximized)) << place()->innerWidth << "x" << place()->innerHeight;
+    // Restore by the face, now at the right end of the wide title bar.
     clickAt(1024 - 53 + 10, 10);
-    ASSERT_TRUE(waitForPlace([](const WindowPlace& p) { return p.innerWidth == 388 && p.innerHeight == 515; }))
-        << place()->innerWidth << "x" << place()->innerHeight;
+    ASSERT_TRUE(waitForPlace(restored)) << place()->innerWidth << "x" << place()->innerHeight;
+    // Minimize works again.
+    clickAt(315, 10);
+    EXPECT_TRUE(PlayerSandbox::waitFor([&] { return x->managedWindowOf(pid) == 0; }, 5s)) << "minimized";
 
-    xdotool("mousemove --window %w 10 10 click --repeat 2 --delay 80 1");
+    xdotool("windowactivate %w");
+    ASSERT_TRUE(PlayerSandbox::waitFor([&] { return x->managedWindowOf(pid) == window; }, 5s));
+    doubleClickAt(10, 10);
     EXPECT_EQ(sandbox.waitExit(pid, 20s), 0) << sandbox.log(pid);
 }
 
