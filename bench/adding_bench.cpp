@@ -17,6 +17,8 @@
 #include "player/probe/work_folder.h"
 #include "player/ui/fancy_list_control.h"
 #include "player/ui/main_window.h"
+#include "player/ui/skin_images.h"
+#include "platform/system/program_folder.h"
 #include "tests/core/fakes.h"
 #include "tests/support/private_bus.h"
 #include "tests/support/temp_folder.h"
@@ -160,7 +162,8 @@ void AddEntryCost(benchmark::State& state) {
     if (bus.address().isEmpty()) return state.SkipWithError("dbus-daemon did not start");
     const QDBusConnection connection = QDBusConnection::connectToBus(bus.address(), QStringLiteral("adding-bench"));
     {
-        korvel::ui::MainWindow window;
+        const korvel::ui::SkinImages skin = korvel::ui::LoadSkinImages(korvel::sys::programFolder());
+        korvel::ui::MainWindow window(skin);
         korvel::ui::FancyListControl list(window.playlist());
         PictureProber prober;
         Core core(prober, list, home.path());

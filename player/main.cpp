@@ -18,6 +18,7 @@
 #include "player/mpris/mpris_service.h"
 #include "player/ui/fancy_list_control.h"
 #include "player/ui/main_window.h"
+#include "player/ui/skin_images.h"
 #include "player/ui/message_boxes.h"
 #include "player/ui/unix_signals.h"
 
@@ -68,7 +69,9 @@ int main(int argc, char** argv) {
     env.desktopFolder = sys::DesktopFolder();
     env.picturesFolder = sys::PicturesFolder();
 
-    ui::MainWindow window;
+    // The skin is read once, before the window that draws it.
+    const ui::SkinImages skin = ui::LoadSkinImages(env.programFolder);
+    ui::MainWindow window(skin);
     ui::FancyListControl list(window.playlist());
     ui::MessageBoxes messages(&window);
     sys::SettingsStore store(core::kApplicationTitle);

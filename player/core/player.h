@@ -92,6 +92,8 @@ public:
     void ShowPlaylist(bool shown);
     // The window's new size in pixels, to be saved as the size to restore.
     void RememberWindowSize(int widthPx, int heightPx) { startup_.RememberWindowSize(widthPx, heightPx); }
+    // The window is about to be maximized: where it stands now is the place to save.
+    void RememberWindowPosition() { startup_.RememberWindowPosition(); }
 
     // The operations the Parts name, as the playlist, adding and the command table call them.
     void PlayItem(int itemNumber, bool fullScreen) override;

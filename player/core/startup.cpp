@@ -91,14 +91,16 @@ void Startup::LoadConfigurations() {
 
 std::optional<sys::FileError> Startup::WriteConfigurations() {
     // Maximized or in full screen the window is not where the user put it.
-    if (!p_.view.isMaximized() && !p_.transport.fullScreen() && !startupInProgress_) {
-        const PointTwips position = p_.view.windowPositionTwips();
-        settings_.WindowLeft = common::RoundToInt32(position.left);
-        settings_.WindowTop = common::RoundToInt32(position.top);
-    }
+    if (!p_.view.isMaximized() && !p_.transport.fullScreen() && !startupInProgress_) RememberWindowPosition();
     settings_.PlayMode = static_cast<std::int32_t>(p_.playlist.playMode());
     settings_.RepeatMode = static_cast<std::int32_t>(p_.playlist.repeatMode());
     return WriteSettingsFile(env_.configPath, settings_);
+}
+
+void Startup::RememberWindowPosition() {
+    const PointTwips position = p_.view.windowPositionTwips();
+    settings_.WindowLeft = common::RoundToInt32(position.left);
+    settings_.WindowTop = common::RoundToInt32(position.top);
 }
 
 void Startup::SetLoadedOptions() {

@@ -91,6 +91,9 @@ public:
     // The window's size in pixels as the one to save; the twips it was given survive while it
     // keeps the size they make.
     void RememberWindowSize(int widthPx, int heightPx);
+    // Keeps the window's place as the one to save: the maximize toggle calls it before the window
+    // leaves that place.
+    void RememberWindowPosition();
 
     const Settings& settings() const { return settings_; }
     const EngineOptions& engineOptions() const { return engineOptions_; }

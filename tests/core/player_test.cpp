@@ -204,6 +204,19 @@ TEST_F(PlayerTest, ShutdownSavesThePositionUnlessMaximized) {
     player.Unload();
     EXPECT_EQ(ReadSettingsFile(env_.configPath)->WindowLeft, 1234);
 
+    // Maximized by the window's own toggle, which keeps the place it had before.
+    view.maximized = false;
+    view.position = {300, 200};
+    player.RememberWindowPosition();
+    view.maximized = true;
+    view.position = {0, 0};
+    player.Unload();
+    EXPECT_EQ(ReadSettingsFile(env_.configPath)->WindowLeft, 300);
+    EXPECT_EQ(ReadSettingsFile(env_.configPath)->WindowTop, 200);
+    view.maximized = false;
+    view.position = {1234.5, 77.4};
+    player.Unload();
+
     // nor in full screen, where the frame stands at the screen's corner
     view.maximized = false;
     player.LoadThumb("a.mkv", "/m/a.mkv", false, true);

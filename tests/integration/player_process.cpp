@@ -27,6 +27,9 @@ PlayerSandbox::PlayerSandbox() {
     for (const auto& entry : fs::directory_iterator(fs::path(KORVEL_PLAYER_BINARY).parent_path()))
         if (entry.path().filename().string().find(".so") != std::string::npos)
             fs::copy_file(entry.path(), programFolder() / entry.path().filename());
+    // And its skin, where the build made one.
+    if (const fs::path images = fs::path(KORVEL_PLAYER_BINARY).parent_path() / "images"; fs::is_directory(images))
+        fs::copy(images, programFolder() / "images", fs::copy_options::recursive);
 }
 
 PlayerSandbox::~PlayerSandbox() {

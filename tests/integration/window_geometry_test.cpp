@@ -1,6 +1,7 @@
-// The remembered window position and size under a real window manager, which frames the window
-// with a title bar and tells the program where the frame is only once the window is shown. The
-// real player starts and closes again and again; its window must come back where it was.
+// The remembered window position and size under a real window manager, which puts the window in
+// a frame of its own and tells the program where it is only once the window is shown. The
+// player's window is frameless (it draws its own title bar), so its place and its frame's are one.
+// The real player starts and closes again and again; its window must come back where it was.
 
 #include "player_process.h"
 #include "tests/support/openbox.h"
@@ -151,7 +152,8 @@ TEST_F(WindowGeometry, RememberedPlaceSurvivesTenRunsAndAUserMove) {
         // A window that creeps does so on every run: the first wrong run ends the test.
         ASSERT_EQ(seen.frameLeft, frameLeft);
         ASSERT_EQ(seen.frameTop, frameTop);
-        EXPECT_GT(seen.innerTop, seen.frameTop) << "a title bar above the inner area";
+        EXPECT_EQ(seen.innerLeft, seen.frameLeft) << "frameless: no border of the window manager's";
+        EXPECT_EQ(seen.innerTop, seen.frameTop) << "frameless: no title bar of the window manager's";
         EXPECT_EQ(seen.innerWidth, 420);
         EXPECT_EQ(seen.innerHeight, 540);
 
