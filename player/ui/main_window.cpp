@@ -97,6 +97,12 @@ MainWindow::MainWindow(const SkinImages& skin, QWidget* parent)
     styleLabel(status_, QColor(0xc8, 0xcc, 0xd4), false, 8);
     // Small: it has the 17 pixels right of the volume slider.
     styleLabel(lblVolume_, Qt::white, false, 7);
+    // "100" in the 17 pixels between the slider's end and the window's edge.
+    QFont small = lblVolume_->font();
+    small.setPixelSize(9);
+    lblVolume_->setFont(small);
+    lblVolume_->setAlignment(Qt::AlignCenter);
+    lblVolume_->setFixedSize(17, 12);
     // Entering these from the surface leaves it: no face stays hovered, no sizing arrow stays.
     for (QWidget* child : std::initializer_list<QWidget*>{SSSplitMain_, progress_, volume_}) child->installEventFilter(this);
     // The labels on the panel let the mouse through to the surface under them.
@@ -383,7 +389,6 @@ void MainWindow::volumeChanged() {
     volume_->setKnobLeft(core::KnobLeftFor(transport.volume(), chrome::kSliderWidth));
     qCDebug(lcWindow) << "volume" << transport.volume() << "muted" << transport.IsMuted();
     lblVolume_->setText(QString::number(transport.volume()));
-    lblVolume_->adjustSize();
     refreshButton(index(ChromeButton::Sound));  // the muted faces, or the sound-on ones
 }
 

@@ -128,7 +128,9 @@ TEST_F(MainWindowTest, DrawsEveryPieceAndItsChildrenWhereTheTableSays) {
         EXPECT_EQ(centre(image, drawn(ChromeButton::Play)), play.pixelColor(play.width() / 2, 2));
         for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
             if (!child->isVisible()) continue;
-            EXPECT_TRUE(window->rect().contains(child->geometry())) << child->metaObject()->className();
+            EXPECT_TRUE(window->rect().contains(child->geometry()))
+                << child->metaObject()->className() << " " << child->objectName().toStdString() << " "
+                << child->geometry().x() << "," << child->geometry().y() << " " << child->width() << "x" << child->height();
         }
         window->detach();
         window.reset();
