@@ -1,7 +1,5 @@
 #include "platform/system/atomic_file.h"
 
-#include "platform/system/leftovers.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +10,8 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+
+#include "platform/system/leftovers.h"
 
 namespace korvel::sys {
 namespace {
@@ -150,7 +150,8 @@ std::optional<FileError> WriteFileAtomically(const fs::path& target, std::string
     return ReplaceAtomically(target, sys, newFileMode, [&](int fd) { return WriteAll(sys, fd, bytes); });
 }
 
-std::optional<FileError> CopyFileAtomically(const fs::path& source, const fs::path& target, mode_t newFileMode) {
+std::optional<FileError> CopyFileAtomically(const fs::path& source, const fs::path& target,
+                                            mode_t newFileMode) {
     // Non-blocking and not through a link: only a regular file of that name is copied.
     const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (in < 0) return ErrorOf(errno, "cannot read", source);

@@ -57,9 +57,12 @@ std::optional<std::time_t> StartOf(pid_t pid) {
 
 bool IsKind(const struct stat& info, LeftoverKind kind) {
     switch (kind) {
-    case LeftoverKind::RegularFile: return S_ISREG(info.st_mode);
-    case LeftoverKind::Folder: return S_ISDIR(info.st_mode);
-    case LeftoverKind::Socket: return S_ISSOCK(info.st_mode);
+        case LeftoverKind::RegularFile:
+            return S_ISREG(info.st_mode);
+        case LeftoverKind::Folder:
+            return S_ISDIR(info.st_mode);
+        case LeftoverKind::Socket:
+            return S_ISSOCK(info.st_mode);
     }
     return false;
 }

@@ -1,17 +1,17 @@
 #include "platform/winsys/runtime_folder.h"
 
-#include "platform/system/leftovers.h"
-
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "platform/system/leftovers.h"
 
 namespace korvel::winsys::detail {
 
@@ -52,10 +52,11 @@ std::string prepareRuntimeFolder(const std::string& requested) {
 }
 
 int removeStaleSockets(const std::string& folder) {
-    return sys::RemoveLeftovers(folder, sys::LeftoverKind::Socket, [](std::string_view name) -> std::optional<pid_t> {
-        if (!name.starts_with("ipc.")) return std::nullopt;
-        return sys::PidAtStart(name.substr(4), "");
-    });
+    return sys::RemoveLeftovers(folder, sys::LeftoverKind::Socket,
+                                [](std::string_view name) -> std::optional<pid_t> {
+                                    if (!name.starts_with("ipc.")) return std::nullopt;
+                                    return sys::PidAtStart(name.substr(4), "");
+                                });
 }
 
 unsigned long long processStartTime(pid_t pid) {

@@ -89,13 +89,12 @@ TEST(WriteFileAtomically, NewFilesGetTheirModeLessTheUmaskAndTheTemporaryFileIsP
     // What the temporary file looked like when it was created.
     static mode_t createdWith = 0;
     static int createdFlags = 0;
-    const FileCalls spying{
-        [](const char* path, int flags, mode_t mode) {
-            createdWith = mode;
-            createdFlags = flags;
-            return ::open(path, flags, mode);
-        },
-        &::write, &::fsync, &::close, &::rename};
+    const FileCalls spying{[](const char* path, int flags, mode_t mode) {
+                               createdWith = mode;
+                               createdFlags = flags;
+                               return ::open(path, flags, mode);
+                           },
+                           &::write, &::fsync, &::close, &::rename};
     ASSERT_EQ(WriteFileAtomically(folder / "Config.cfg", kOld, spying), std::nullopt);
     EXPECT_EQ(createdWith, 0600u);
     const int wanted = O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
@@ -133,8 +132,8 @@ TEST(RemoveStaleTemporaryFiles, RemovesOnlyOurTemporaryFilesOfGoneWriters) {
         {"Config.cfg." + gone + "-ff-12.tmp", true},
         {"Config.cfg." + self + "-1a2b3c-0.tmp", false},  // a save of this process under way
         {"Config.cfg", false},
-        {"Other.cfg." + gone + "-1a2b3c-0.tmp", false},    // another file's
-        {"Config.cfg." + gone + "-xyz-0.tmp", false},      // not our spelling
+        {"Other.cfg." + gone + "-1a2b3c-0.tmp", false},  // another file's
+        {"Config.cfg." + gone + "-xyz-0.tmp", false},    // not our spelling
         {"Config.cfg." + gone + ".tmp", false},
         {"Config.cfg.1-2-3.tmp.keep", false},
     };

@@ -248,7 +248,8 @@ TEST(RuntimeFolder, ARefusedDefaultFolderLeavesAWindowSystemOfThisProcessAlone) 
              fs::permissions(place, fs::perms::all, fs::perm_options::replace);
          }},
         {"a folder of another user", false, true, otherUsersFolder},
-        {"a file in the temp folder", true, false, [](const fs::path& place) { korvel::test::WriteBytes(place, "x"); }},
+        {"a file in the temp folder", true, false,
+         [](const fs::path& place) { korvel::test::WriteBytes(place, "x"); }},
         {"a folder of another user in the temp folder", true, true, otherUsersFolder},
     };
     for (const Case& c : cases) {
@@ -315,7 +316,7 @@ TEST(RuntimeFolder, SocketsOfGoneProcessesAreRemovedAtStart) {
     };
     const std::string gone = "ipc." + std::to_string(child);
     socketAt(gone);
-    socketAt("ipc.1");                    // a live process (started before the socket was made)
+    socketAt("ipc.1");                               // a live process (started before the socket was made)
     socketAt("ipc." + std::to_string(child) + "x");  // not our spelling
     korvel::test::WriteBytes(folder.path() + "/ipc.999999999", "not a socket");
 

@@ -2,10 +2,7 @@
 
 #include "player/probe/work_folder.h"
 
-#include "tests/support/temp_folder.h"
-
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +11,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+
+#include "tests/support/temp_folder.h"
 
 namespace korvel::probe {
 namespace {
@@ -49,7 +48,10 @@ TEST(WorkFolder, IsAFreshPrivateFolderNamedAfterItsProcessInAPrivateRuntimeFolde
     const WorkFolder first, second;
     EXPECT_NE(first.path(), second.path());
     EXPECT_EQ(fs::path(first.path()).parent_path(), runtime.path());
-    EXPECT_TRUE(fs::path(first.path()).filename().string().starts_with("korvel-work-" + std::to_string(::getpid()) + "-"));
+    EXPECT_TRUE(fs::path(first.path())
+                    .filename()
+                    .string()
+                    .starts_with("korvel-work-" + std::to_string(::getpid()) + "-"));
     struct stat info {};
     ASSERT_EQ(::lstat(first.path().c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
@@ -83,7 +85,7 @@ TEST(WorkFolder, FoldersOfGoneProcessesAreRemovedOthersKept) {
     const Case cases[] = {
         {"korvel-work-" + gone + "-AbC123", true},
         {"korvel-work-" + std::to_string(::getpid()) + "-AbC123", false},  // this process's
-        {"korvel-work-1-AbC123", false},                                    // a live process's
+        {"korvel-work-1-AbC123", false},                                   // a live process's
         {"korvel-work-" + gone + "-toolong1", false},                      // not our spelling
         {"korvel-work-AbC123", false},
         {"other-" + gone + "-AbC123", false},
