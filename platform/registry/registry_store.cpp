@@ -99,10 +99,7 @@ Status RegistryStore::load(Root root, KeyNode& tree, bool* writable, FileStamp* 
     if (file.whole && understood) return Status::Success;
     std::lock_guard guard(mutex_);
     const std::optional<Held>& held = held_[static_cast<int>(root)];
-    if (held && held->stamp == file.stamp) {
-        tree = parseRegistryText(held->text);
-        if (text) *text = held->text;
-    }
+    if (held && held->stamp == file.stamp) tree = parseRegistryText(held->text);
     return Status::Success;
 }
 
