@@ -1,6 +1,7 @@
 // korvel: the player program.
 
 #include "platform/engine/vlc/vlc_engine.h"
+#include "platform/system/atomic_file.h"
 #include "platform/system/heap_retention.h"
 #include "platform/system/program_folder.h"
 #include "platform/system/qt/qt_clock.h"
@@ -16,6 +17,7 @@
 #include "player/app/winsys_instance_channel.h"
 #include "player/mpris/mpris_host.h"
 #include "player/mpris/mpris_service.h"
+#include "player/probe/work_folder.h"
 #include "player/ui/fancy_list_control.h"
 #include "player/ui/main_window.h"
 #include "player/ui/skin_images.h"
@@ -25,6 +27,9 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QLoggingCategory>
+
+#include <memory>
+#include <string>
 
 Q_LOGGING_CATEGORY(lcStartup, "korvel.startup", QtInfoMsg)
 
@@ -57,7 +62,13 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(core::kApplicationTitle));
 
-    winsys::WindowSystem ws;
+    // A runtime folder that is not safely this user's own is refused: the player then runs on
+    // its own, without single instance, rather than not at all.
+    std::string refused;
+    const std::unique_ptr<winsys::WindowSystem> windowSystem = winsys::WindowSystem::openOrAlone(refused);
+    if (!refused.empty())
+        qCWarning(lcStartup).noquote() << QString::fromStdString(refused) + "; this player runs without single instance";
+    winsys::WindowSystem& ws = *windowSystem;
     winsys::WindowSystem::setCurrent(&ws);
     winsys::QtTimerDriver timers;
     ws.setTimerDriver(&timers);
@@ -68,6 +79,13 @@ int main(int argc, char** argv) {
     env.configPath = core::ChooseSettingsPath(env.programFolder).string();
     env.desktopFolder = sys::DesktopFolder();
     env.picturesFolder = sys::PicturesFolder();
+
+    // What killed players left behind: half-written settings and their work folders.
+    sys::RemoveStaleTemporaryFiles(env.configPath);
+    probe::RemoveStaleWorkFolders();
+    std::string workRefused;
+    probe::WorkBaseFolder(&workRefused);
+    if (!workRefused.empty()) qCWarning(lcStartup).noquote() << QString::fromStdString(workRefused);
 
     // The skin is read once, before the window that draws it.
     const ui::SkinImages skin = ui::LoadSkinImages(env.programFolder);

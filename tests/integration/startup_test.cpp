@@ -7,7 +7,11 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 namespace korvel::test {
 namespace {
@@ -244,6 +248,80 @@ TEST_F(PlayerStartup, TenStartsAtOnceLeaveOnePlayer) {
     EXPECT_EQ(statuses, std::vector<int>(9, 0));
     EXPECT_TRUE(sandbox.waitUntilRunningPlayer(survivors[0], 20s));
     EXPECT_EQ(closeWith(survivors[0], SIGTERM), 0);
+}
+
+TEST_F(PlayerStartup, ARefusedRuntimeFolderIsReportedAndEveryStartRunsAlone) {
+    namespace fs = std::filesystem;
+    const fs::path runtime = sandbox.root() / "run/korvel";
+    const fs::path temp = sandbox.root() / "tmp";
+    const fs::path inTemp = temp / ("korvel-" + std::to_string(::geteuid()));
+    struct Squat {
+        const char* what;
+        fs::path place;
+        std::function<void()> make;
+        std::vector<std::string> environment;
+    };
+    std::vector<Squat> squats = {
+        {"a plain file", runtime, [&] { WriteBytes(runtime, "squatter"); }, {}},
+        {"a folder open to everyone", runtime,
+         [&] {
+             fs::create_directory(runtime);
+             fs::permissions(runtime, fs::perms::all, fs::perm_options::replace);
+         },
+         {}},
+    };
+    if (::geteuid() == 0)  // only root can hand a folder to another user
+        squats.push_back({"another user's folder in the temp folder", inTemp,
+                          [&] {
+                              fs::create_directories(inTemp);
+                              ASSERT_EQ(::chown(inTemp.c_str(), 65534, 65534), 0);
+                          },
+                          {"XDG_RUNTIME_DIR=", "TMPDIR=" + temp.string()}});
+    for (const Squat& squat : squats) {
+        fs::remove_all(runtime);
+        fs::remove_all(temp);
+        fs::create_directory(temp);
+        squat.make();
+        sandbox.extraEnvironment = squat.environment;
+        // Without single instance the second start does not hand over: both run.
+        const pid_t first = startRunning();
+        const pid_t second = startRunning();
+        for (const pid_t pid : {first, second}) {
+            const std::string log = sandbox.log(pid);
+            const std::string refusal = "runtime folder " + squat.place.string() + " is refused";
+            const auto line = log.find(refusal);
+            EXPECT_NE(line, std::string::npos) << squat.what << ":\n" << log;
+            EXPECT_EQ(log.find("refused", line + refusal.size()), std::string::npos) << squat.what << ": one line only";
+        }
+        EXPECT_EQ(closeWith(second, SIGTERM), 0) << squat.what;
+        EXPECT_EQ(closeWith(first, SIGTERM), 0) << squat.what;
+    }
+}
+
+TEST_F(PlayerStartup, WhatAKilledPlayerLeftIsRemovedAtTheNextStart) {
+    namespace fs = std::filesystem;
+    const pid_t killed = startRunning();
+    ::kill(killed, SIGKILL);
+    ASSERT_EQ(sandbox.waitExit(killed, 20s), 128 + SIGKILL);
+    const auto leftovers = [&] {
+        std::vector<std::string> names;
+        for (const fs::path& folder : {sandbox.root() / "run", sandbox.root() / "run/korvel", sandbox.programFolder()})
+            for (const auto& entry : fs::directory_iterator(folder))
+                if (entry.path().filename().string().find(std::to_string(killed)) != std::string::npos)
+                    names.push_back(entry.path().filename());
+        return names;
+    };
+    // Its socket and work folder (made when a probe first runs), and a save it was in the middle of.
+    fs::create_directory(sandbox.root() / "run" / ("korvel-work-" + std::to_string(killed) + "-Ab12Cd"));
+    WriteBytes(sandbox.programFolder() / ("Config.cfg." + std::to_string(killed) + "-1f2e-0.tmp"), "half");
+    const std::string ours = "Config.cfg." + std::to_string(::getpid()) + "-1f2e-0.tmp";  // a live writer's
+    WriteBytes(sandbox.programFolder() / ours, "being written");
+    ASSERT_EQ(leftovers().size(), 3u) << testing::PrintToString(leftovers());
+
+    const pid_t next = startRunning();
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+    EXPECT_TRUE(fs::exists(sandbox.programFolder() / ours));
+    EXPECT_EQ(closeWith(next, SIGTERM), 0);
 }
 
 }  // namespace
