@@ -276,7 +276,7 @@ TEST_F(PlayerFaults, AHugeMprisCallIsRefusedAndNeitherWedgesTheBusNorTheExit) {
         << refused.errorMessage().toStdString();
 
     addTrack(clips[1]);
-    EXPECT_EQ(trackCount(), 1);
+    EXPECT_EQ(trackCount(), 1) << sandbox.log(player);
     EXPECT_EQ(status(), QStringLiteral("Stopped"));
 
     const auto asked = Clock::now();
