@@ -8,11 +8,13 @@
 //   build/bench/korvel_soak_bench [--entries N] [--clips K] [--seconds S] [--every M]
 //                                 [--offscreen] [--env NAME=VALUE]...   (--help tells more)
 //
-// To see what holds the memory, run the player under heaptrack's preloaded library, e.g.
-//   --env LD_PRELOAD=/usr/lib/x86_64-linux-gnu/heaptrack/libheaptrack_preload.so
-//   --env DUMP_HEAPTRACK_OUTPUT=/tmp/soak.raw
-// then: /usr/lib/x86_64-linux-gnu/heaptrack/libexec/heaptrack_interpret < /tmp/soak.raw | gzip
-//   > /tmp/soak.gz; heaptrack_print -f /tmp/soak.gz --print-leaks
+// To see what holds the memory, run the player under heaptrack's preloaded library (the
+// Debian package heaptrack; '$$' becomes the process id):
+//   --env LD_PRELOAD=/usr/lib/heaptrack/libheaptrack_preload.so
+//   --env 'DUMP_HEAPTRACK_OUTPUT=/tmp/soak.$$'
+// then, for the player's file:
+//   /usr/lib/heaptrack/libexec/heaptrack_interpret < /tmp/soak.<pid> | gzip > /tmp/soak.gz
+//   heaptrack_print -f /tmp/soak.gz --print-leaks 1
 
 #include "bench/player_driving.h"
 #include "tests/integration/player_process.h"
@@ -160,7 +162,8 @@ int main(int argc, char** argv) {
     QString current;
     int entries = 0;
     auto lastChange = Clock::now();
-    const auto stuck = std::chrono::seconds(30 + static_cast<int>(options->seconds));
+    // Generous: under a heap profiler on a busy machine an entry may take many times its length.
+    const auto stuck = std::chrono::seconds(120 + static_cast<int>(options->seconds));
     while (entries < options->entries) {
         const QString now = mpris.trackId();
         if (!now.isEmpty() && now != current) {

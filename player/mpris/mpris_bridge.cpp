@@ -91,7 +91,7 @@ void MprisBridge::setRate(double rate) {
 double MprisBridge::volume() const { return player_.transport().volume() / 100.0; }
 
 void MprisBridge::setVolume(double volume) {
-    // Below zero is silence, as MPRIS says; only what is no number at all is refused.
+    // Below zero is silence, as MPRIS says; what is no number at all is ignored.
     if (!std::isfinite(volume)) return refuse(QStringLiteral("Volume must be a number"));
     player_.setVolume(static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * 100)));
 }

@@ -4,9 +4,11 @@
 // conditions. Callers are outside input: ids, URIs and numbers are checked before use. An
 // argument longer than any path (or a list of more ids than any playlist holds) is refused
 // with LimitsExceeded before any work; a value MPRIS calls invalid (a track id under
-// /org/mpris, "no track" included, where a track is meant; a rate or volume that is no number)
-// is refused with InvalidArgs; what MPRIS says to ignore (an id of no track in the list, a
-// position outside the track) is ignored.
+// /org/mpris, "no track" included, where a track is meant; a URI of no local media file) is
+// refused with InvalidArgs; what MPRIS says to ignore (an id of no track in the list, a
+// position outside the track) is ignored. A property value the player cannot use (a loop
+// status of no name, a rate or volume that is no number) is ignored, as MPRIS allows: QtDBus
+// gives a property setter no way to answer with an error.
 
 #include "player/core/player.h"
 #include "player/mpris/mpris_host.h"
