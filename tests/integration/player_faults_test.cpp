@@ -289,5 +289,28 @@ TEST_F(PlayerFaults, FullScreenOutlivesTheEntryAndLeavesAndEntersFromTheWindow) 
         << sandbox.log(player);
 }
 
+// One enormous call is refused without work, the player answers on at once, and closing is not
+// held up by the service's teardown (it once waited out D-Bus's 25 s call timeout).
+TEST_F(PlayerFaults, AHugeMprisCallIsRefusedAndNeitherWedgesTheBusNorTheExit) {
+    const pid_t player = startPlayer({});
+    const QString huge = fileUrl(clips[0]) + QString(100 * 1024 * 1024, u'a');
+    QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kPlayer, QStringLiteral("OpenUri"));
+    message.setArguments({huge});
+    const QDBusMessage refused = connection->call(message, QDBus::Block, 60000);
+    EXPECT_EQ(refused.type(), QDBusMessage::ErrorMessage);
+    EXPECT_EQ(refused.errorName(), QStringLiteral("org.freedesktop.DBus.Error.LimitsExceeded"))
+        << refused.errorMessage().toStdString();
+
+    addTrack(clips[1]);
+    EXPECT_EQ(trackCount(), 1) << sandbox.log(player);
+    EXPECT_EQ(status(), QStringLiteral("Stopped"));
+
+    const auto asked = Clock::now();
+    ::kill(player, SIGTERM);
+    EXPECT_EQ(sandbox.waitExit(player, 20s), 0);
+    // Far below the stall, with room for a loaded machine.
+    EXPECT_LT(Clock::now() - asked, 5s);
+}
+
 }  // namespace
 }  // namespace korvel::test

@@ -12,6 +12,9 @@
 #include <sstream>
 #include <utility>
 #include <vector>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace korvel::test {
 namespace {
@@ -223,6 +226,31 @@ TEST_F(PlayerStartup, NewInstancePerFileKeepsEveryStart) {
     EXPECT_TRUE(sandbox.running(b));
     EXPECT_EQ(closeWith(b, SIGTERM), 0);
     EXPECT_EQ(closeWith(a, SIGTERM), 0);
+}
+
+// A folder planted at the records' path is moved aside, and connections that never finish their
+// request (as many as the socket keeps) do not make the next start a player of its own.
+TEST_F(PlayerStartup, SingleInstanceHoldsAgainstAFolderAtItsRecordsAndHeldConnections) {
+    std::filesystem::create_directories(sandbox.instanceRecords() / "planted");
+    const pid_t first = startRunning();
+    EXPECT_NE(sandbox.log(first).find("was a folder; moved aside"), std::string::npos) << sandbox.log(first);
+
+    const std::string socketPath = (sandbox.root() / "run/korvel/ipc.").string() + std::to_string(first);
+    std::vector<int> held;
+    for (int i = 0; i < 40; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        socketPath.copy(addr.sun_path, sizeof addr.sun_path - 1);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        ASSERT_EQ(::send(fd, "KWS", 3, 0), 3);  // the start of a frame, never finished
+        held.push_back(fd);
+    }
+    const pid_t bare = sandbox.start();
+    EXPECT_EQ(sandbox.waitExit(bare, 20s), 0);
+    EXPECT_EQ(sandbox.log(bare).find("korvel.startup: running"), std::string::npos) << sandbox.log(bare);
+    for (const int fd : held) ::close(fd);
+    EXPECT_EQ(closeWith(first, SIGTERM), 0);
 }
 
 TEST_F(PlayerStartup, TenStartsAtOnceLeaveOnePlayer) {
