@@ -79,7 +79,9 @@ std::string lowerCase(std::string_view text) {
 }  // namespace
 
 bool IsRefusal(std::string_view message) {
-    if (contains(message, "Unknown format")) return true;  // older builds; today's words differ in case
+    // Older builds' refusal, in its own letter case: today's messages say "unknown format ..." of
+    // things that do not keep a file from playing.
+    if (contains(message, "Unknown format")) return true;
     const std::string lower = lowerCase(message);
     const auto at = lower.find("could not find codec parameters");
     if (at == std::string::npos) return false;
