@@ -60,6 +60,7 @@ MainWindow::MainWindow(const SkinImages& skin, QWidget* parent)
       lblTimeElapsed_(new QLabel(QStringLiteral("00:00:00 / 00:00:00"), this)),
       lblRate_(new QLabel(this)),
       status_(new QLabel(this)),
+      cancelAdding_(new QLabel(this)),
       lblVolume_(new QLabel(QStringLiteral("0"), this)),
       volume_(new VolumeSlider(skin_, this)) {
     setObjectName(QStringLiteral("frmMain"));
@@ -95,6 +96,14 @@ MainWindow::MainWindow(const SkinImages& skin, QWidget* parent)
     styleLabel(lblRate_, QColor(0xc8, 0xcc, 0xd4), true);
     styleLabel(lblTimeElapsed_, QColor(0xc8, 0xcc, 0xd4), true);
     styleLabel(status_, QColor(0xc8, 0xcc, 0xd4), false, 8);
+    cancelAdding_->setObjectName(QStringLiteral("cancelAdding"));
+    cancelAdding_->setFont(status_->font());
+    cancelAdding_->setText(QStringLiteral("<a href=\"cancel\" style=\"color:#86f5e8\">Cancel</a>"));
+    cancelAdding_->setToolTip(tr("Stop adding the files still waiting"));
+    cancelAdding_->hide();
+    connect(cancelAdding_, &QLabel::linkActivated, this, [this] {
+        if (player_) player_->Execute("CancelAdding");
+    });
     // Small: it has the 17 pixels right of the volume slider.
     styleLabel(lblVolume_, Qt::white, false, 7);
     // "100" in the 17 pixels between the slider's end and the window's edge.
@@ -166,6 +175,7 @@ void MainWindow::attach(core::Player& player) {
     progressChanged();
     rateLabelChanged();
     statusChanged();
+    commandChanged("CancelAdding");
     volumeChanged();
     playlistShownChanged();
 }
@@ -201,7 +211,11 @@ void MainWindow::layOutClientArea() {
     layout_->WindowResize(layoutState());
     const int h = height(), w = width();
     // Between the open button and the sound button.
-    status_->setGeometry(116, h - 28, std::max(0, w - 104 - 4 - 116), status_->sizeHint().height());
+    const int statusRight = w - 104 - 4;
+    cancelAdding_->adjustSize();
+    cancelAdding_->move(statusRight - cancelAdding_->width(), h - 28);
+    const int statusWidth = statusRight - 116 - (cancelAdding_->isVisible() ? cancelAdding_->width() + 6 : 0);
+    status_->setGeometry(116, h - 28, std::max(0, statusWidth), status_->sizeHint().height());
 }
 
 void MainWindow::paintEvent(QPaintEvent* event) {
@@ -382,6 +396,12 @@ void MainWindow::rateLabelChanged() {
 void MainWindow::statusChanged() {
     status_->setText(QString::fromStdString(player_->statusText()));
     status_->repaint();  // shown now: the next probe may take a while
+}
+
+void MainWindow::commandChanged(std::string_view key) {
+    if (key != "CancelAdding") return;
+    cancelAdding_->setVisible(player_->State(key).enabled && !videoFullScreen_);
+    layOutClientArea();
 }
 
 void MainWindow::volumeChanged() {
@@ -579,6 +599,7 @@ void MainWindow::setVideoFullScreen(bool on) {
     for (QWidget* w : std::initializer_list<QWidget*>{lblCaption_, progress_, lblTimeElapsed_, status_, volume_, lblVolume_})
         w->setVisible(!on);
     lblRate_->setVisible(!on && player_ && player_->position().rateLabelVisible());
+    cancelAdding_->setVisible(!on && player_ && player_->State("CancelAdding").enabled);
     if (on) {
         showFullScreen();
     } else if (mouse_.maximized()) {

@@ -104,6 +104,7 @@ private:
     void progressChanged() override;
     void rateLabelChanged() override;
     void statusChanged() override;
+    void commandChanged(std::string_view key) override;
     void volumeChanged() override;
     void fullScreenChanged() override;
     void playlistShownChanged() override;
@@ -125,6 +126,7 @@ private:
     QLabel* lblTimeElapsed_;
     QLabel* lblRate_;
     QLabel* status_;
+    QLabel* cancelAdding_;  // ends the adding of the files still queued
     QLabel* lblVolume_;
     VolumeSlider* volume_;
     std::unique_ptr<ClientLayout> layout_;

@@ -11,6 +11,7 @@
 #include "tests/support/temp_folder.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QTest>
@@ -277,6 +278,22 @@ TEST_F(MainWindowTest, MissingPicturesAreLeftOutAndTheRestStillWorks) {
     const QImage bare = shot();
     EXPECT_EQ(bare.pixelColor(drawn(ChromeButton::Play).left + 5, drawn(ChromeButton::Play).top + 5),
               QColor(0x16, 0x19, 0x1e));
+}
+
+TEST_F(MainWindowTest, CancelShowsWhileFilesAreQueuedAndDropsTheRest) {
+    open();
+    auto* cancel = window->findChild<QLabel*>(QStringLiteral("cancelAdding"));
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_FALSE(cancel->isVisible());
+    prober.hold = true;
+    player->AddFiles({"/m/a.mkv", "/m/b.mkv", "/m/c.mkv"}, false);
+    prober.release(0);
+    EXPECT_TRUE(cancel->isVisible());
+    EXPECT_TRUE(window->rect().contains(cancel->geometry()));
+    Q_EMIT cancel->linkActivated(QStringLiteral("cancel"));
+    EXPECT_FALSE(cancel->isVisible());
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_EQ(prober.cancels, 1);
 }
 
 }  // namespace
