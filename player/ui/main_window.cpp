@@ -108,7 +108,7 @@ MainWindow::MainWindow(const SkinImages& skin, QWidget* parent)
     styleLabel(lblVolume_, Qt::white, false, 7);
     // "100" in the 17 pixels between the slider's end and the window's edge.
     QFont small = lblVolume_->font();
-    small.setPixelSize(9);
+    small.setPixelSize(8);
     lblVolume_->setFont(small);
     lblVolume_->setAlignment(Qt::AlignCenter);
     lblVolume_->setFixedSize(17, 12);
