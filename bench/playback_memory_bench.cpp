@@ -179,22 +179,11 @@ int main(int argc, char** argv) {
         if (!MakeClip(clips.back(), options->seconds)) return Fail("ffmpeg could not make a clip");
     }
 
-    // A first run writes the default settings; play mode "normal" (each entry stops at its end)
-    // and no repeat go in.
-    const pid_t first = sandbox.start();
-    if (!sandbox.waitUntilRunningPlayer(first, 30s)) return Fail("the player did not start", sandbox.log(first));
-    ::kill(first, SIGTERM);
-    if (sandbox.waitExit(first, 20s) != 0) return Fail("the player did not end cleanly");
-    if (!SetModes(sandbox.configFile(), 0, 0)) return Fail("Config.cfg is not as expected");
-
-    // Every entry is in before the first one plays.
-    const pid_t pid = sandbox.start({clips.front(), "*Add"});
-    if (!sandbox.waitUntilRunningPlayer(pid, 30s)) return Fail("the player did not start", sandbox.log(pid));
-    if (!PlayerSandbox::waitFor([&] { return mpris.property(kPlayer, "PlaybackStatus").isValid(); }, 10s))
-        return Fail("the player did not appear on the bus");
-    for (std::size_t i = 1; i < clips.size(); ++i) mpris.addTrack(clips[i]);
+    // Play mode "normal" (each entry stops at its end) and no repeat.
+    std::string why, log;
+    const pid_t pid = StartWithClips(sandbox, mpris, clips, 0, 0, why, log);
+    if (pid < 0) return Fail(why.c_str(), log);
     const QList<QDBusObjectPath> tracks = mpris.tracks();
-    if (tracks.size() != options->entries) return Fail("not every clip reached the playlist");
     const long beforeKb = ResidentKb(pid);
 
     // One entry after the other, each read at the same point: played to its end and stopped, its

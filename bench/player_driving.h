@@ -12,6 +12,7 @@
 #include <QDBusVariant>
 #include <QUrl>
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace korvel::bench {
 
@@ -118,5 +120,29 @@ public:
 private:
     QDBusConnection connection_;
 };
+
+// The player with the given play and repeat modes and every clip in its list before the first
+// one plays. Returns its pid, or -1 with why (and the log) set.
+inline pid_t StartWithClips(test::PlayerSandbox& sandbox, Mpris& mpris, const std::vector<std::string>& clips,
+                            int playMode, int repeatMode, std::string& why, std::string& log) {
+    using namespace std::chrono_literals;
+    // A first run writes the default settings; the modes go in after it.
+    const pid_t first = sandbox.start();
+    if (!sandbox.waitUntilRunningPlayer(first, 30s)) return why = "the player did not start", log = sandbox.log(first), -1;
+    ::kill(first, SIGTERM);
+    if (sandbox.waitExit(first, 20s) != 0) return why = "the player did not end cleanly", -1;
+    if (!SetModes(sandbox.configFile(), playMode, repeatMode)) return why = "Config.cfg is not as expected", -1;
+
+    const pid_t pid = sandbox.start({clips.front(), "*Add"});
+    if (!sandbox.waitUntilRunningPlayer(pid, 30s)) return why = "the player did not start", log = sandbox.log(pid), -1;
+    if (!test::PlayerSandbox::waitFor([&] { return mpris.property(kPlayer, "PlaybackStatus").isValid(); }, 10s))
+        return why = "the player did not appear on the bus", -1;
+    for (std::size_t i = 1; i < clips.size(); ++i) mpris.addTrack(clips[i]);
+    // Adding goes on after the calls return.
+    const auto all = static_cast<qsizetype>(clips.size());
+    if (!test::PlayerSandbox::waitFor([&] { return mpris.tracks().size() == all; }, 120s))
+        return why = "not every clip reached the playlist", -1;
+    return pid;
+}
 
 }  // namespace korvel::bench

@@ -134,21 +134,11 @@ int main(int argc, char** argv) {
         if (!MakeClip(clips.back(), options->seconds)) return Fail("ffmpeg could not make a clip");
     }
 
-    // A first run writes the default settings; continuous play and repeat all go in.
-    const pid_t first = sandbox.start();
-    if (!sandbox.waitUntilRunningPlayer(first, 30s)) return Fail("the player did not start", sandbox.log(first));
-    ::kill(first, SIGTERM);
-    if (sandbox.waitExit(first, 20s) != 0) return Fail("the player did not end cleanly");
-    if (!SetModes(sandbox.configFile(), 1, 2)) return Fail("Config.cfg is not as expected");
-
-    // Every clip is in before the first one plays.
-    const pid_t pid = sandbox.start({clips.front(), "*Add"});
-    if (!sandbox.waitUntilRunningPlayer(pid, 30s)) return Fail("the player did not start", sandbox.log(pid));
-    if (!PlayerSandbox::waitFor([&] { return mpris.property(kPlayer, "PlaybackStatus").isValid(); }, 10s))
-        return Fail("the player did not appear on the bus");
-    for (std::size_t i = 1; i < clips.size(); ++i) mpris.addTrack(clips[i]);
+    // Continuous play with repeat all.
+    std::string why, log;
+    const pid_t pid = StartWithClips(sandbox, mpris, clips, 1, 2, why, log);
+    if (pid < 0) return Fail(why.c_str(), log);
     const QList<QDBusObjectPath> tracks = mpris.tracks();
-    if (tracks.size() != options->clips) return Fail("not every clip reached the playlist");
 
     std::printf("%d entries over %d clips of %.1f s, continuous with repeat all, dummy outputs, %s\n",
                 options->entries, options->clips, options->seconds, options->offscreen ? "offscreen" : "under Xvfb");
