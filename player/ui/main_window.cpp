@@ -18,6 +18,7 @@
 #include <QUrl>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QMessageBox>
 #include <QScreen>
 #include <QWindow>
 #include <QSplitter>
@@ -408,6 +409,10 @@ std::vector<std::string> MainWindow::showOpenDialog(const std::string& title, co
         for (const QString& file : dialog.selectedFiles()) chosen.push_back(file.toStdString());
     }
     return chosen;
+}
+
+void MainWindow::showAbout() {
+    QMessageBox::about(this, tr("About Korvel"), tr("Korvel, an audio and video player."));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

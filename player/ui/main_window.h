@@ -56,6 +56,7 @@ public:
     std::uintptr_t videoWindow() override;
     std::vector<std::string> showOpenDialog(const std::string& title, const std::string& filter,
                                             const std::string& initialFolder) override;
+    void showAbout() override;
 
     QFrame* videoFrame() const { return fraVideo_; }
 

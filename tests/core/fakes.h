@@ -33,6 +33,13 @@ struct FakeView : core::WindowView, core::DialogView {
     void flashCaption() override { ++flashes; }
     std::uintptr_t videoWindow() override { return videoHandle; }
 
+    int abouts = 0;
+    bool topmostDuringAbout = false;
+    void showAbout() override {
+        ++abouts;
+        topmostDuringAbout = topmost;
+    }
+
     std::vector<std::string> dialogAnswer;
     std::vector<std::string> dialogFolders;  // the folder each dialog opened in
     std::vector<std::string> showOpenDialog(const std::string&, const std::string&,
