@@ -198,8 +198,23 @@ void MainWindow::fullScreenChanged() { setVideoFullScreen(player_->transport().f
 
 void MainWindow::playlistShownChanged() { FancyList1_->setVisible(player_->playlistShown() && !videoFullScreen_); }
 
+void MainWindow::setMenuStrip(QWidget* bar) {
+    menuStrip_ = bar;
+    // The strip sits between the caption and the client area.
+    lblCaption_->setFixedHeight(27);
+    static_cast<QVBoxLayout*>(layout())->insertSpacing(1, 30);
+    placeMenuStrip();
+}
+
+void MainWindow::placeMenuStrip() {
+    if (!menuStrip_) return;
+    menuStrip_->setGeometry(15, 31, std::max(0, width() - 30), 26);
+    menuStrip_->raise();
+}
+
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    placeMenuStrip();
     if (player_) progressChanged();
 }
 
@@ -352,8 +367,8 @@ void MainWindow::setVideoFullScreen(bool on) {
     // The video fills the screen: everything around it steps aside.
     qCDebug(lcWindow) << "full screen" << on;
     videoFullScreen_ = on;
-    for (QWidget* w : std::initializer_list<QWidget*>{lblCaption_, progress_, lblTimeElapsed_, transportBar_})
-        w->setVisible(!on);
+    for (QWidget* w : std::initializer_list<QWidget*>{lblCaption_, progress_, lblTimeElapsed_, transportBar_, menuStrip_})
+        if (w) w->setVisible(!on);
     if (on) {
         FancyList1_->hide();
         layout()->setContentsMargins(0, 0, 0, 0);

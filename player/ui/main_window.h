@@ -59,6 +59,8 @@ public:
     void showAbout() override;
 
     QFrame* videoFrame() const { return fraVideo_; }
+    // The menu bar, placed on the menu strip.
+    void setMenuStrip(QWidget* bar);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -108,6 +110,8 @@ private:
     // Placed before the window manager framed the window: the frame's size was not known yet.
     bool placementPending_ = false;
     QPointer<QObject> exposureWatch_;
+    QWidget* menuStrip_ = nullptr;
+    void placeMenuStrip();
     bool videoFullScreen_ = false;
     core::Player* player_ = nullptr;
     bool unloaded_ = false;
