@@ -73,12 +73,14 @@ protected:
         list = FakeControl{};
         player_ = std::make_unique<core::Player>(
             core::PlayerPorts{view, view, list, store, channel, prober, messages, engines, clock, maps, registry_.get(),
-                              &menus, &power, &drives},
+                              menuView ? menuView : &menus, &power, &drives},
             env_);
         player_->Load(args);
         return *player_;
     }
     std::filesystem::path registryFolder() const { return temp_.path() / "registry"; }
+    // The window side of the menus, when a test has a real one.
+    core::MenuView* menuView = nullptr;
 
     // The engine reports the end of what it plays; the position timer's next tick sees it.
     void endEntry() {
