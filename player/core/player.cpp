@@ -33,7 +33,10 @@ StartupResult Player::Load(const std::string& argumentsText) {
     // Before the start-up file can play, so that it joins the list of earlier runs.
     tolerant("loading the history", [&] { history_.LoadHistory(); });
     const StartupResult result = startup_.Load(argumentsText);
-    if (!result.endProcess) discs_.StartPolling();
+    if (result.endProcess) return result;
+    // The drives are in the menus from the start; a disc found there opens at the first tick.
+    tolerant("listing the disc drives", [&] { discs_.RebuildDiscMenu(); });
+    discs_.StartPolling();
     return result;
 }
 

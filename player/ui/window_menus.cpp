@@ -221,8 +221,11 @@ void WindowMenus::fillRecent(QMenu& menu) {
         QAction* action = menu.addAction(plainCaption(core::HistoryCaption(entries[k])));
         action->setObjectName(QStringLiteral("mnuRecent(%1)").arg(k));
         action->setData(QString::fromStdString(entries[k].path));
-        const std::string key = "History" + std::to_string(k);
-        connect(action, &QAction::triggered, this, [this, key] { run(key); });
+        // The file the item was made for, titled as it shows, even if the list moved meanwhile.
+        const core::HistoryEntry chosen{entries[k].path, core::HistoryCaption(entries[k])};
+        connect(action, &QAction::triggered, this, [this, chosen] {
+            if (player_) player_->LoadThumb(chosen.title, chosen.path, false, true);
+        });
     }
 }
 

@@ -69,6 +69,9 @@ TEST_F(DiscsTest, APolledDiscOpensOnceUntilItIsTakenOutAndPutBack) {
     drives.list = {drive("empty", std::nullopt, false), drive("dvd", "HOLIDAY (2019)", true)};
     Player& player = start();
     const std::string location = "dvd://" + root("dvd");
+    // Listed from the start; opened at the first tick.
+    EXPECT_EQ(player.State("DVDList1").caption, "HOLIDAY (2019) (" + root("dvd") + ")");
+    EXPECT_EQ(adds(location), 0);
     clock.advance(1000);
     // Found at start-up: the disc is the whole playlist and plays.
     EXPECT_EQ(adds(location), 1);
