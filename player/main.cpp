@@ -2,6 +2,8 @@
 
 #include "platform/engine/vlc/vlc_engine.h"
 #include "platform/system/atomic_file.h"
+#include "platform/registry/registry_store.h"
+#include "platform/system/disc_drives.h"
 #include "platform/system/heap_retention.h"
 #include "platform/system/program_folder.h"
 #include "platform/system/qt/qt_clock.h"
@@ -10,6 +12,7 @@
 #include "platform/winsys/qt/incoming_watcher.h"
 #include "platform/winsys/qt/qt_timer_driver.h"
 #include "platform/winsys/winsys.h"
+#include "player/app/logind_power.h"
 #include "player/app/probe_workers.h"
 #include "player/probe/probe_cache.h"
 #include "player/core/player.h"
@@ -23,9 +26,12 @@
 #include "player/ui/skin_images.h"
 #include "player/ui/message_boxes.h"
 #include "player/ui/unix_signals.h"
+#include "player/ui/window_menus.h"
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QFrame>
+#include <QMenuBar>
 #include <QLoggingCategory>
 
 #include <memory>
@@ -105,14 +111,28 @@ int main(int argc, char** argv) {
         if (player) player->CommandTextChanged(text);
     });
 
-    core::Player core({window, window, list, store, channel, prober, messages, engines, clock, maps}, env);
+    // The menus, the recently played files, the after-playing actions and the disc drives.
+    ui::WindowMenus menus(window, window.playlist(), *window.videoFrame());
+    window.setMenuStrip(menus.menuBar());
+    registry::RegistryStore registry;
+    app::LogindPower power;
+    sys::OpticalDriveSource drives;
+
+    core::Player core({window, window, list, store, channel, prober, messages, engines, clock, maps, &registry, &menus,
+                       &power, &drives},
+                      env);
     player = &core;
     window.attach(core);
+    menus.attach(core);
     // The window outlives the player: it stops listening first, whichever way main ends.
     struct Detach {
         ui::MainWindow& window;
-        ~Detach() { window.detach(); }
-    } detachOnExit{window};
+        ui::WindowMenus& menus;
+        ~Detach() {
+            menus.detach();
+            window.detach();
+        }
+    } detachOnExit{window, menus};
 
     int exitCode = 0;
     bool unloaded = false;

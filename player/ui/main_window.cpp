@@ -182,6 +182,17 @@ void MainWindow::attach(core::Player& player) {
 
 // ---- The drawn chrome ----------------------------------------------------------------------
 
+void MainWindow::setMenuStrip(QWidget* bar) {
+    menuStrip_ = bar;
+    placeMenuStrip();
+}
+
+void MainWindow::placeMenuStrip() {
+    if (!menuStrip_) return;
+    menuStrip_->setGeometry(15, 31, std::max(0, width() - 30), 26);
+    menuStrip_->raise();
+}
+
 void MainWindow::layOutChrome() {
     const core::ScreenMetrics m = screen();
     mouse_.setMetrics({m.twipsPerPixelX, m.twipsPerPixelY, 64,
@@ -192,6 +203,7 @@ void MainWindow::layOutChrome() {
     progress_->setGeometry(toQRect(l.progress));
     volume_->move(l.slider.left, l.slider.top - VolumeSlider::kOverhang);
     layOutClientArea();
+    placeMenuStrip();
 }
 
 WindowState MainWindow::layoutState() const {
@@ -600,6 +612,7 @@ void MainWindow::setVideoFullScreen(bool on) {
         w->setVisible(!on);
     lblRate_->setVisible(!on && player_ && player_->position().rateLabelVisible());
     cancelAdding_->setVisible(!on && player_ && player_->State("CancelAdding").enabled);
+    if (menuStrip_) menuStrip_->setVisible(!on);
     if (on) {
         showFullScreen();
     } else if (mouse_.maximized()) {

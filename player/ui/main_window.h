@@ -67,6 +67,8 @@ public:
     void showAbout() override;
 
     QFrame* videoFrame() const { return fraVideo_; }
+    // The menu bar, placed on the menu strip.
+    void setMenuStrip(QWidget* bar);
     // The chrome's pieces and rectangles at the window's current size, and its buttons' faces.
     const chrome::ChromeMouse& chrome() const { return mouse_; }
 
@@ -146,6 +148,8 @@ private:
     // Placed before the window manager framed the window: the frame's size was not known yet.
     bool placementPending_ = false;
     QPointer<QObject> exposureWatch_;
+    QWidget* menuStrip_ = nullptr;
+    void placeMenuStrip();
     bool videoFullScreen_ = false;
     core::Player* player_ = nullptr;
     bool unloaded_ = false;
