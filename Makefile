@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build test run clean sanitize
+.PHONY: deps configure build test run clean sanitize fuzz
 
 deps:
 	@scripts/install-deps
@@ -26,5 +26,14 @@ sanitize:
 	LSAN_OPTIONS=suppressions=$(abspath scripts/lsan.supp) \
 	  $(MAKE) test BUILD=build-asan CMAKE_FLAGS=-DKORVEL_SANITIZE=ON
 
+# Every fuzz target, FUZZ_SECONDS each (ten minutes), built by clang with libFuzzer and the
+# sanitizers; not part of `make test`. Seed corpora: tests/fuzz/corpus/<target>.
+FUZZ_SECONDS ?= 600
+fuzz: deps
+	@cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DKORVEL_SANITIZE=ON \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build build-fuzz --target fuzzers -j $(JOBS)
+	scripts/run-fuzzers build-fuzz $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) build-asan
+	rm -rf $(BUILD) build-asan build-fuzz

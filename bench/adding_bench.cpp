@@ -12,10 +12,13 @@
 #include "player/app/probe_workers.h"
 #include "player/core/player.h"
 #include "player/mpris/mpris_service.h"
+#include "player/probe/probe_cache.h"
 #include "player/probe/thumbnails.h"
 #include "player/probe/work_folder.h"
 #include "player/ui/fancy_list_control.h"
 #include "player/ui/main_window.h"
+#include "player/ui/skin_images.h"
+#include "platform/system/program_folder.h"
 #include "tests/core/fakes.h"
 #include "tests/support/private_bus.h"
 #include "tests/support/temp_folder.h"
@@ -120,7 +123,9 @@ void AddProbed(benchmark::State& state) {
     for (auto _ : state) {
         const double script = PlainScriptSeconds(batch, home.path());
         korvel::core::NameMaps maps;
-        korvel::app::ProbeWorkers workers("/nonexistent/", maps.audio, maps.video);
+        TempFolder cacheFolder;  // empty: the first adding probes every file
+        korvel::probe::ProbeCache cache(cacheFolder.path().string());
+        korvel::app::ProbeWorkers workers("/nonexistent/", maps.audio, maps.video, &cache);
         korvel::test::FakeControl list;
         Core core(workers, list, home.path());
         const double first = AddAndWait(core, batch);
@@ -157,7 +162,8 @@ void AddEntryCost(benchmark::State& state) {
     if (bus.address().isEmpty()) return state.SkipWithError("dbus-daemon did not start");
     const QDBusConnection connection = QDBusConnection::connectToBus(bus.address(), QStringLiteral("adding-bench"));
     {
-        korvel::ui::MainWindow window;
+        const korvel::ui::SkinImages skin = korvel::ui::LoadSkinImages(korvel::sys::programFolder());
+        korvel::ui::MainWindow window(skin);
         korvel::ui::FancyListControl list(window.playlist());
         PictureProber prober;
         Core core(prober, list, home.path());

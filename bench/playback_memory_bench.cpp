@@ -10,18 +10,13 @@
 //   build/bench/korvel_playback_memory_bench [--entries N] [--seconds S] [--offscreen]
 //                                            [--env NAME=VALUE]...   (--help tells more)
 
+#include "bench/player_driving.h"
 #include "tests/integration/player_process.h"
 #include "tests/support/private_bus.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/xvfb.h"
 
 #include <QCoreApplication>
-#include <QDBusArgument>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusObjectPath>
-#include <QDBusVariant>
-#include <QUrl>
 
 #include <signal.h>
 #include <spawn.h>
@@ -32,7 +27,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,13 +36,8 @@
 namespace {
 
 using namespace std::chrono_literals;
+using namespace korvel::bench;
 using korvel::test::PlayerSandbox;
-
-const QString kService = QStringLiteral("org.mpris.MediaPlayer2.korvel");
-const QString kPath = QStringLiteral("/org/mpris/MediaPlayer2");
-const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
-const QString kTrackList = QStringLiteral("org.mpris.MediaPlayer2.TrackList");
-const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 
 struct Options {
     int entries = 40;
@@ -71,81 +60,6 @@ std::optional<Options> Parse(int argc, char** argv) {
     }
     if (options.entries < 2 || options.seconds < 1.2) return std::nullopt;
     return options;
-}
-
-// VmRSS of a process in kB; 0 when it cannot be read.
-long ResidentKb(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.starts_with("VmRSS:")) return std::atol(line.c_str() + 6);
-    return 0;
-}
-
-double Mb(long kb) { return kb / 1024.0; }
-
-bool MakeClip(const std::filesystem::path& path, double seconds) {
-    char length[32];
-    std::snprintf(length, sizeof length, "%.2f", seconds);
-    const std::string command =
-        std::string("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=25:duration=") +
-        length + " -f lavfi -i sine=duration=" + length + " -c:v mpeg4 -c:a mp2 '" + path.string() + "'";
-    return std::system(command.c_str()) == 0;
-}
-
-class Mpris {
-public:
-    explicit Mpris(const QString& address)
-        : connection_(QDBusConnection::connectToBus(address, QStringLiteral("bench"))) {}
-    bool connected() const { return connection_.isConnected(); }
-
-    QDBusMessage call(const QString& iface, const QString& method, const QVariantList& args = {}) {
-        QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, iface, method);
-        message.setArguments(args);
-        return connection_.call(message, QDBus::Block, 30000);
-    }
-    QVariant property(const QString& iface, const char* name) {
-        const QDBusMessage reply = call(kProperties, QStringLiteral("Get"), {iface, QString::fromLatin1(name)});
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
-        return reply.arguments().first().value<QDBusVariant>().variant();
-    }
-    QString status() { return property(kPlayer, "PlaybackStatus").toString(); }
-    QString url() {
-        QVariantMap metadata;
-        property(kPlayer, "Metadata").value<QDBusArgument>() >> metadata;
-        return metadata.value(QStringLiteral("xesam:url")).toString();
-    }
-    QList<QDBusObjectPath> tracks() {
-        QList<QDBusObjectPath> list;
-        property(kTrackList, "Tracks").value<QDBusArgument>() >> list;
-        return list;
-    }
-    void addTrack(const std::string& path) {
-        call(kTrackList, QStringLiteral("AddTrack"),
-             {QUrl::fromLocalFile(QString::fromStdString(path)).toString(),
-              QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"))),
-              false});
-    }
-
-private:
-    QDBusConnection connection_;
-};
-
-// Sets play mode and repeat mode (lines 3 and 4 of Config.cfg) in the file a first run wrote.
-bool SetModes(const std::filesystem::path& config, int playMode, int repeatMode) {
-    std::string text = korvel::test::ReadBytes(config);
-    std::size_t at = 0;
-    for (int i = 0; i < 2; ++i) {
-        at = text.find("\r\n", at);
-        if (at == std::string::npos) return false;
-        at += 2;
-    }
-    const std::size_t fourth = text.find("\r\n", at);
-    if (fourth == std::string::npos) return false;
-    const std::size_t end = text.find("\r\n", fourth + 2);
-    if (end == std::string::npos) return false;
-    text.replace(at, end - at, " " + std::to_string(playMode) + " \r\n " + std::to_string(repeatMode) + " ");
-    korvel::test::WriteBytes(config, text);
-    return true;
 }
 
 int Fail(const char* what, const std::string& log = {}) {
@@ -265,22 +179,11 @@ int main(int argc, char** argv) {
         if (!MakeClip(clips.back(), options->seconds)) return Fail("ffmpeg could not make a clip");
     }
 
-    // A first run writes the default settings; play mode "normal" (each entry stops at its end)
-    // and no repeat go in.
-    const pid_t first = sandbox.start();
-    if (!sandbox.waitUntilRunningPlayer(first, 30s)) return Fail("the player did not start", sandbox.log(first));
-    ::kill(first, SIGTERM);
-    if (sandbox.waitExit(first, 20s) != 0) return Fail("the player did not end cleanly");
-    if (!SetModes(sandbox.configFile(), 0, 0)) return Fail("Config.cfg is not as expected");
-
-    // Every entry is in before the first one plays.
-    const pid_t pid = sandbox.start({clips.front(), "*Add"});
-    if (!sandbox.waitUntilRunningPlayer(pid, 30s)) return Fail("the player did not start", sandbox.log(pid));
-    if (!PlayerSandbox::waitFor([&] { return mpris.property(kPlayer, "PlaybackStatus").isValid(); }, 10s))
-        return Fail("the player did not appear on the bus");
-    for (std::size_t i = 1; i < clips.size(); ++i) mpris.addTrack(clips[i]);
+    // Play mode "normal" (each entry stops at its end) and no repeat.
+    std::string why, log;
+    const pid_t pid = StartWithClips(sandbox, mpris, clips, 0, 0, why, log);
+    if (pid < 0) return Fail(why.c_str(), log);
     const QList<QDBusObjectPath> tracks = mpris.tracks();
-    if (tracks.size() != options->entries) return Fail("not every clip reached the playlist");
     const long beforeKb = ResidentKb(pid);
 
     // One entry after the other, each read at the same point: played to its end and stopped, its

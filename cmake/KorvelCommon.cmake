@@ -62,7 +62,9 @@ endfunction()
 # skip it. COVER names the code under test, compiled into the fuzzer itself so that it carries
 # coverage instrumentation: paths relative to the project, or a library target (all its sources).
 # A fuzzer is built in sanitizer builds; a STANDALONE one in every clang build, bringing its own
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer. Every fuzzer built is a dependency of the target
+# `fuzzers` and named in <build>/fuzzers.txt, which `make fuzz` runs, each from its seed corpus in
+# tests/fuzz/corpus/<name>.
 function(korvel_fuzzer name)
   cmake_parse_arguments(K "STANDALONE" "" "SOURCES;COVER;LIBS" ${ARGN})
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang" OR NOT (KORVEL_SANITIZE OR K_STANDALONE))
@@ -93,4 +95,10 @@ function(korvel_fuzzer name)
   target_compile_options(${name} PRIVATE -fsanitize=${sanitizers})
   target_link_options(${name} PRIVATE -fsanitize=${sanitizers})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(NOT TARGET fuzzers)
+    add_custom_target(fuzzers)
+    file(WRITE ${CMAKE_BINARY_DIR}/fuzzers.txt "")
+  endif()
+  add_dependencies(fuzzers ${name})
+  file(APPEND ${CMAKE_BINARY_DIR}/fuzzers.txt "${name}\n")
 endfunction()

@@ -1,6 +1,9 @@
 // korvel: the player program.
 
 #include "platform/engine/vlc/vlc_engine.h"
+#include "platform/system/atomic_file.h"
+#include "platform/registry/registry_store.h"
+#include "platform/system/disc_drives.h"
 #include "platform/system/heap_retention.h"
 #include "platform/system/program_folder.h"
 #include "platform/system/qt/qt_clock.h"
@@ -9,20 +12,30 @@
 #include "platform/winsys/qt/incoming_watcher.h"
 #include "platform/winsys/qt/qt_timer_driver.h"
 #include "platform/winsys/winsys.h"
+#include "player/app/logind_power.h"
 #include "player/app/probe_workers.h"
+#include "player/probe/probe_cache.h"
 #include "player/core/player.h"
 #include "player/core/settings/settings_path.h"
 #include "player/app/winsys_instance_channel.h"
 #include "player/mpris/mpris_host.h"
 #include "player/mpris/mpris_service.h"
+#include "player/probe/work_folder.h"
 #include "player/ui/fancy_list_control.h"
 #include "player/ui/main_window.h"
+#include "player/ui/skin_images.h"
 #include "player/ui/message_boxes.h"
 #include "player/ui/unix_signals.h"
+#include "player/ui/window_menus.h"
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QFrame>
+#include <QMenuBar>
 #include <QLoggingCategory>
+
+#include <memory>
+#include <string>
 
 Q_LOGGING_CATEGORY(lcStartup, "korvel.startup", QtInfoMsg)
 
@@ -55,7 +68,13 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(core::kApplicationTitle));
 
-    winsys::WindowSystem ws;
+    // A runtime folder that is not safely this user's own is refused: the player then runs on
+    // its own, without single instance, rather than not at all.
+    std::string refused;
+    const std::unique_ptr<winsys::WindowSystem> windowSystem = winsys::WindowSystem::openOrAlone(refused);
+    if (!refused.empty())
+        qCWarning(lcStartup).noquote() << QString::fromStdString(refused) + "; this player runs without single instance";
+    winsys::WindowSystem& ws = *windowSystem;
     winsys::WindowSystem::setCurrent(&ws);
     winsys::QtTimerDriver timers;
     ws.setTimerDriver(&timers);
@@ -67,14 +86,24 @@ int main(int argc, char** argv) {
     env.desktopFolder = sys::DesktopFolder();
     env.picturesFolder = sys::PicturesFolder();
 
-    ui::MainWindow window;
+    // What killed players left behind: half-written settings and their work folders.
+    sys::RemoveStaleTemporaryFiles(env.configPath);
+    probe::RemoveStaleWorkFolders();
+    std::string workRefused;
+    probe::WorkBaseFolder(&workRefused);
+    if (!workRefused.empty()) qCWarning(lcStartup).noquote() << QString::fromStdString(workRefused);
+
+    // The skin is read once, before the window that draws it.
+    const ui::SkinImages skin = ui::LoadSkinImages(env.programFolder);
+    ui::MainWindow window(skin);
     ui::FancyListControl list(window.playlist());
     ui::MessageBoxes messages(&window);
     sys::SettingsStore store(core::kApplicationTitle);
     sys::QtClock clock;
     engine::VlcEngine engines;
     core::NameMaps maps;
-    app::ProbeWorkers prober(env.programFolder, maps.audio, maps.video);
+    probe::ProbeCache probeCache(probe::ProbeCache::DefaultFolder());
+    app::ProbeWorkers prober(env.programFolder, maps.audio, maps.video, &probeCache);
 
     core::Player* player = nullptr;
     app::WinsysInstanceChannel channel(ws, [&player](const std::string& text) {
@@ -82,14 +111,28 @@ int main(int argc, char** argv) {
         if (player) player->CommandTextChanged(text);
     });
 
-    core::Player core({window, window, list, store, channel, prober, messages, engines, clock, maps}, env);
+    // The menus, the recently played files, the after-playing actions and the disc drives.
+    ui::WindowMenus menus(window, window.playlist(), *window.videoFrame());
+    window.setMenuStrip(menus.menuBar());
+    registry::RegistryStore registry;
+    app::LogindPower power;
+    sys::OpticalDriveSource drives;
+
+    core::Player core({window, window, list, store, channel, prober, messages, engines, clock, maps, &registry, &menus,
+                       &power, &drives},
+                      env);
     player = &core;
     window.attach(core);
+    menus.attach(core);
     // The window outlives the player: it stops listening first, whichever way main ends.
     struct Detach {
         ui::MainWindow& window;
-        ~Detach() { window.detach(); }
-    } detachOnExit{window};
+        ui::WindowMenus& menus;
+        ~Detach() {
+            menus.detach();
+            window.detach();
+        }
+    } detachOnExit{window, menus};
 
     int exitCode = 0;
     bool unloaded = false;

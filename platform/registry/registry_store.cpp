@@ -44,7 +44,10 @@ std::filesystem::path homeFolder() {
 }  // namespace
 
 RegistryStore::RegistryStore(std::filesystem::path folder)
-    : folder_(folder.empty() ? defaultFolder() : std::move(folder)) {}
+    : folder_(folder.empty() ? defaultFolder() : std::move(folder)) {
+    // What writers killed in the middle of a save left behind.
+    for (const Root root : {Root::ClassesRoot, Root::CurrentUser}) removeStaleTemporaryFiles(fileOf(root));
+}
 
 std::filesystem::path RegistryStore::defaultFolder() {
     std::filesystem::path base;
@@ -85,11 +88,18 @@ Status RegistryStore::addHandle(OpenKey key, Key& result) {
     return Status::Success;
 }
 
-Status RegistryStore::load(Root root, KeyNode& tree) const {
-    std::string contents;
-    if (const Status status = readStoreFile(fileOf(root), contents); status != Status::Success)
-        return status;
-    tree = parseRegistryText(contents);
+Status RegistryStore::load(Root root, KeyNode& tree, bool* writable, FileStamp* stamp, std::string* text) const {
+    StoreFile file;
+    if (const Status status = readStoreFile(fileOf(root), file); status != Status::Success) return status;
+    bool understood = true;
+    tree = parseRegistryText(file.contents, &understood);
+    if (writable) *writable = file.whole && understood;
+    if (stamp) *stamp = file.stamp;
+    if (text) *text = std::move(file.contents);
+    if (file.whole && understood) return Status::Success;
+    std::lock_guard guard(mutex_);
+    const std::optional<Held>& held = held_[static_cast<int>(root)];
+    if (held && held->stamp == file.stamp) tree = parseRegistryText(held->text);
     return Status::Success;
 }
 
@@ -100,17 +110,27 @@ Status RegistryStore::modify(Root root, const std::function<Status(KeyNode& tree
         return status;
 
     // Re-read under the lock: another process may have written since this one last looked.
+    const char* title = root == Root::ClassesRoot ? "HKEY_CLASSES_ROOT" : "HKEY_CURRENT_USER";
+    KeyNode tree;
+    bool writable = true;
+    FileStamp stamp;
     std::string before;
-    if (const Status status = readStoreFile(fileOf(root), before); status != Status::Success)
+    if (const Status status = load(root, tree, &writable, &stamp, &before); status != Status::Success)
         return status;
-    KeyNode tree = parseRegistryText(before);
+    if (!writable) before = formatRegistryText(tree, title);  // what this store holds of it
     if (const Status status = change(tree); status != Status::Success) return status;
 
-    const std::string after =
-        formatRegistryText(tree, root == Root::ClassesRoot ? "HKEY_CLASSES_ROOT" : "HKEY_CURRENT_USER");
+    const std::string after = formatRegistryText(tree, title);
     if (after == before) return Status::Success;
     if (after.size() > kMaxFileBytes) return Status::CantWrite;
-    return replaceFileAtomically(fileOf(root), after);
+    if (writable) return replaceFileAtomically(fileOf(root), after);
+
+    // Writing would drop what could not be read: the file stays, a copy of it is kept beside
+    // it, and the change lives on in memory.
+    (void)saveDamagedCopy(fileOf(root));
+    std::lock_guard guard(mutex_);
+    held_[static_cast<int>(root)] = Held{stamp, after};
+    return Status::RegistryCorrupt;
 }
 
 Status RegistryStore::inspect(Key key, const std::function<Status(const KeyNode& node)>& read) const {

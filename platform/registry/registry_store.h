@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/registry/key_node.h"
+#include "platform/registry/store_files.h"
 #include "platform/registry/status.h"
 #include "platform/registry/value.h"
 
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -32,6 +34,11 @@ enum class Disposition : unsigned { CreatedNewKey = 1, OpenedExistingKey = 2 };
 // handle names a key by its path and reports KeyDeleted once another writer removed it.
 // Every change is a read-modify-write under the folder's lock, saved atomically. Calls are
 // safe from several threads.
+//
+// A file is never cut: one that cannot be read whole (larger than kMaxFileBytes) or that holds
+// a line the reader does not understand is never written. A change to it answers
+// RegistryCorrupt, a copy of the file is saved beside it as "<file>.damaged", and the change
+// is kept in memory: this store object reads it back until the file changes on disk.
 class RegistryStore {
 public:
     // An empty folder means defaultFolder().
@@ -74,14 +81,24 @@ private:
     Status resolve(Key key, Access needed, OpenKey& result) const;
     Status addHandle(OpenKey key, Key& result);
     std::filesystem::path fileOf(Root root) const;
-    Status load(Root root, KeyNode& tree) const;
+    // The tree of the root's file as this store sees it, and whether the file may be written.
+    Status load(Root root, KeyNode& tree, bool* writable = nullptr, FileStamp* stamp = nullptr,
+                std::string* text = nullptr) const;
     // Runs `change` on the freshly read tree under the lock and saves the result if it changed.
     Status modify(Root root, const std::function<Status(KeyNode& tree)>& change);
     // Reads the key's tree and hands `read` the key itself.
     Status inspect(Key key, const std::function<Status(const KeyNode& node)>& read) const;
 
+    // Changes to a damaged file, held in memory as text in the store's own form, for as long
+    // as the file is the one they were made to.
+    struct Held {
+        FileStamp stamp;
+        std::string text;
+    };
+
     std::filesystem::path folder_;
-    mutable std::mutex mutex_;  // guards the handle table only
+    mutable std::mutex mutex_;  // guards the handle table and the held changes
+    std::optional<Held> held_[2];  // by Root
     std::unordered_map<std::uint32_t, OpenKey> handles_;
     std::uint32_t nextHandle_ = 1;
 };

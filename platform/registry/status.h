@@ -13,6 +13,8 @@ enum class Status : long {
     NoMoreItems = 259,       // ERROR_NO_MORE_ITEMS: enumeration past the end
     CantRead = 1012,         // ERROR_CANTREAD: the store's file could not be read
     CantWrite = 1013,        // ERROR_CANTWRITE: the store's file could not be written
+    RegistryCorrupt = 1015,  // ERROR_REGISTRY_CORRUPT: the file holds what the store cannot read
+                             // back whole; it is kept and not written
     KeyDeleted = 1018,       // ERROR_KEY_DELETED: an open handle whose key is gone
 };
 

@@ -237,26 +237,37 @@ std::string_view trimmed(std::string_view line) {
 
 }  // namespace
 
-KeyNode parseRegistryText(std::string_view text) {
+KeyNode parseRegistryText(std::string_view text, bool* understood) {
     KeyNode root;
     KeyNode* current = nullptr;  // values before the first key line, or after a bad one, are dropped
+    bool allUnderstood = true;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         const std::string_view line = trimmed(text.substr(0, end));
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
 
-        if (line.empty()) continue;
+        if (line.empty() || line.front() == ';') continue;
         if (line.front() == '[') {
             current = nullptr;
             if (const auto names = parseKeyLine(line)) {
                 current = &root;
                 for (const std::string& name : *names) current = &current->ensureChild(name);
+            } else {
+                allUnderstood = false;
             }
-        } else if (line.front() == '@' || line.front() == '"') {
-            if (auto parsed = parseValueLine(line); parsed && current)
-                current->setValue(parsed->name, std::move(parsed->value));
+            continue;
         }
+        auto parsed = (line.front() == '@' || line.front() == '"') ? parseValueLine(line) : std::nullopt;
+        if (parsed && current) {
+            current->setValue(parsed->name, std::move(parsed->value));
+            continue;
+        }
+        allUnderstood = false;
+        // A key line whose first byte was damaged still ends in ']', which no value line does:
+        // its values belong to a key that could not be read, never to the key before it.
+        if (line.back() == ']') current = nullptr;
     }
+    if (understood) *understood = allUnderstood;
     return root;
 }
 

@@ -23,9 +23,11 @@ namespace korvel::registry {
 // control bytes and bytes that are not UTF-8 are written as \xHH, other text as it is.
 //
 // Reading is forgiving, because the file may have been cut short, edited by hand or
-// overwritten with junk: a line that does not parse is skipped (a bad key line takes its
-// values with it), and what remains is kept.
-KeyNode parseRegistryText(std::string_view text);
+// overwritten with junk: a line that does not parse is skipped (a bad key line, also one whose
+// first byte is damaged, takes its values with it), and what remains is kept. Blank lines and
+// lines starting with ";" are comments. `understood`, when given, tells whether every line was
+// read, so that a caller never writes back a tree that lost part of its file.
+KeyNode parseRegistryText(std::string_view text, bool* understood = nullptr);
 
 // `title` goes into the comment on the first line.
 std::string formatRegistryText(const KeyNode& root, std::string_view title);

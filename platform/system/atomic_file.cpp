@@ -4,10 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+
+#include "platform/system/leftovers.h"
 
 namespace korvel::sys {
 namespace {
@@ -21,18 +25,20 @@ FileError ErrorOf(int error, std::string_view what, const fs::path& path) {
     return {code, std::string(what) + " " + path.string() + ": " + code.message()};
 }
 
-// Where the bytes must land: the destination of a symbolic link, so that a linked settings
-// file (a dotfiles checkout, say) stays linked instead of being replaced by a plain file.
-fs::path ResolveLinks(fs::path path) {
-    for (int hops = 0; hops < 40; ++hops) {
-        std::error_code error;
-        if (!fs::is_symlink(path, error)) break;
-        const fs::path destination = fs::read_symlink(path, error);
-        if (error) break;
-        path = destination.is_absolute() ? destination : path.parent_path() / destination;
+// The process's umask, read without changing it (umask() would, for every thread at once).
+mode_t CurrentUmask() {
+    std::FILE* status = std::fopen("/proc/self/status", "re");
+    unsigned mask = 022;
+    if (status) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "Umask: %o", &mask) == 1) break;
+        std::fclose(status);
     }
-    return path;
+    return static_cast<mode_t>(mask & 0777);
 }
+
+constexpr std::string_view kTemporaryEnd = ".tmp";
 
 // A name no earlier run can have left behind with the same spelling in practice; O_EXCL
 // settles the rest.
@@ -60,9 +66,13 @@ const FileCalls& SystemFileCalls() {
     return calls;
 }
 
-std::optional<FileError> WriteFileAtomically(const fs::path& requested, std::string_view bytes,
-                                             const FileCalls& sys, mode_t newFileMode) {
-    const fs::path target = ResolveLinks(requested);
+namespace {
+
+// Fills the open temporary file; 0 when done, else the errno of the failure.
+using Filler = std::function<int(int fd)>;
+
+std::optional<FileError> ReplaceAtomically(const fs::path& target, const FileCalls& sys, mode_t newFileMode,
+                                           const Filler& fill) {
     fs::path folder = target.parent_path();
     if (folder.empty()) folder = ".";
     std::error_code folderError;
@@ -71,15 +81,17 @@ std::optional<FileError> WriteFileAtomically(const fs::path& requested, std::str
         return FileError{folderError,
                          "cannot create the folder " + folder.string() + ": " + folderError.message()};
 
+    // The path itself is replaced: a link there gives way to the new file and its destination
+    // is never written, so a planted link cannot make a save land anywhere else.
     struct stat existing {};
-    const bool keepMode = ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
-    const mode_t mode = keepMode ? (existing.st_mode & 07777) : newFileMode;  // less the umask
+    const bool keepMode = ::lstat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+    const mode_t mode = keepMode ? (existing.st_mode & 07777) : (newFileMode & ~CurrentUmask() & 07777);
 
     fs::path temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temporary = TemporaryName(target);
-        fd = sys.open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        fd = sys.open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0 && errno != EEXIST) return ErrorOf(errno, "cannot create a file in", folder);
     }
     if (fd < 0) return ErrorOf(EEXIST, "cannot create a file in", folder);
@@ -90,13 +102,8 @@ std::optional<FileError> WriteFileAtomically(const fs::path& requested, std::str
         return ErrorOf(error, what, target);
     };
 
-    if (keepMode) ::fchmod(fd, mode);  // the umask may have narrowed it
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t written = sys.write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return fail(written < 0 ? errno : ENOSPC, "cannot write");
-        done += static_cast<std::size_t>(written);
-    }
+    if (mode != 0600) ::fchmod(fd, mode);
+    if (const int error = fill(fd)) return fail(error, "cannot write");
     if (sys.fsync(fd) != 0) return fail(errno, "cannot flush");
     const int closed = sys.close(fd);
     fd = -1;
@@ -104,6 +111,76 @@ std::optional<FileError> WriteFileAtomically(const fs::path& requested, std::str
     if (sys.rename(temporary.c_str(), target.c_str()) != 0) return fail(errno, "cannot replace");
     FlushFolder(folder);
     return std::nullopt;
+}
+
+int WriteAll(const FileCalls& sys, int fd, std::string_view bytes) {
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t written = sys.write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return written < 0 ? errno : ENOSPC;
+        done += static_cast<std::size_t>(written);
+    }
+    return 0;
+}
+
+// "<name>.<pid>-<hex>-<count>.tmp": the pid, when `name` is such a temporary name of `target`.
+std::optional<pid_t> TemporaryWriter(std::string_view name, std::string_view target) {
+    if (!name.starts_with(target) || !name.ends_with(kTemporaryEnd)) return std::nullopt;
+    name.remove_prefix(target.size());
+    name.remove_suffix(kTemporaryEnd.size());
+    if (!name.starts_with('.')) return std::nullopt;
+    name.remove_prefix(1);
+    const std::optional<pid_t> pid = PidAtStart(name, "-");
+    if (!pid) return std::nullopt;
+    name.remove_prefix(name.find('-') + 1);
+    const std::size_t dash = name.find('-');
+    const auto isHex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    if (dash == 0 || dash == std::string_view::npos || dash + 1 == name.size()) return std::nullopt;
+    if (!std::all_of(name.begin(), name.begin() + dash, isHex) ||
+        !std::all_of(name.begin() + dash + 1, name.end(), isDigit))
+        return std::nullopt;
+    return pid;
+}
+
+}  // namespace
+
+std::optional<FileError> WriteFileAtomically(const fs::path& target, std::string_view bytes,
+                                             const FileCalls& sys, mode_t newFileMode) {
+    return ReplaceAtomically(target, sys, newFileMode, [&](int fd) { return WriteAll(sys, fd, bytes); });
+}
+
+std::optional<FileError> CopyFileAtomically(const fs::path& source, const fs::path& target,
+                                            mode_t newFileMode) {
+    // Non-blocking and not through a link: only a regular file of that name is copied.
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (in < 0) return ErrorOf(errno, "cannot read", source);
+    struct stat info {};
+    if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(in);
+        return ErrorOf(EINVAL, "cannot copy", source);
+    }
+    const FileCalls& sys = SystemFileCalls();
+    auto error = ReplaceAtomically(target, sys, newFileMode, [&](int fd) {
+        char buffer[65536];
+        for (;;) {
+            const ssize_t got = ::read(in, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) return errno;
+            if (got == 0) return 0;
+            if (const int failed = WriteAll(sys, fd, {buffer, static_cast<std::size_t>(got)})) return failed;
+        }
+    });
+    ::close(in);
+    return error;
+}
+
+int RemoveStaleTemporaryFiles(const fs::path& target) {
+    fs::path folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    const std::string name = target.filename().string();
+    return RemoveLeftovers(folder, LeftoverKind::RegularFile,
+                           [&](std::string_view entry) { return TemporaryWriter(entry, name); });
 }
 
 }  // namespace korvel::sys

@@ -29,14 +29,24 @@ const FileCalls& SystemFileCalls();
 
 // Replaces `target` with `bytes` so that anyone reading it, before or after a crash or a full
 // disk, sees either the whole previous file or the whole new one: the bytes go to a fresh
-// temporary file in the same folder, are flushed to disk and the temporary file is renamed
-// over the target. Works whether or not the target exists; creates its folder if needed;
-// keeps the mode of an existing target and writes through a symbolic link to its destination.
-// A temporary file left behind by an earlier crash is never reused or renamed. A new file gets
-// newFileMode less the umask.
+// temporary file in the same folder (created exclusively, never through a link, mode 0600 while
+// it is written), are flushed to disk and the temporary file is renamed over the target.
+// Works whether or not the target exists; creates its folder if needed. The path itself is
+// replaced: a symbolic link there becomes a regular file and the link's destination is left
+// as it was. Keeps the mode of an existing regular file; a new file gets newFileMode less the
+// umask. A temporary file left behind by an earlier crash is never reused or renamed.
 [[nodiscard]] std::optional<FileError> WriteFileAtomically(const std::filesystem::path& target,
                                                            std::string_view bytes,
                                                            const FileCalls& calls = SystemFileCalls(),
                                                            mode_t newFileMode = 0666);
+
+// The same with the whole contents of the regular file `source` (a link there is refused).
+[[nodiscard]] std::optional<FileError> CopyFileAtomically(const std::filesystem::path& source,
+                                                          const std::filesystem::path& target,
+                                                          mode_t newFileMode = 0600);
+
+// Removes the temporary files of `target` (in its folder, named as the writer above names them,
+// regular files of this user) whose writing process is gone; returns how many.
+int RemoveStaleTemporaryFiles(const std::filesystem::path& target);
 
 }  // namespace korvel::sys

@@ -24,7 +24,7 @@ void FakeClock::advance(std::int64_t ms) {
         auto tick = next->second.onTick;  // copy: the tick may stop its own timer
         tick();
     }
-    now_ = end;
+    now_ = std::max(now_, end);  // a wait inside a tick may have gone further
 }
 
 void FakeClock::processPendingEvents() {

@@ -45,12 +45,14 @@ private:
 HandleAllocator::HandleAllocator(const std::string& folder)
     : pid_(getpid()), startTime_(processStartTime(getpid())) {
     static_assert(sizeof(Record) == kRecordSize);
+    if (folder.empty()) return;
     std::string path = folder + "/handle-blocks";
     fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd_ < 0) throw std::runtime_error("winsys: cannot open " + path + ": " + std::strerror(errno));
 }
 
 HandleAllocator::~HandleAllocator() {
+    if (fd_ < 0) return;
     // Our handles die with us; an empty record also lets the block be reused once all are taken.
     {
         FileLock lock(fd_, LOCK_EX);
@@ -78,6 +80,7 @@ bool HandleAllocator::ownsHandle(HWND hwnd) const {
 pid_t HandleAllocator::ownerOf(HWND hwnd) const {
     if (hwnd <= 0) return 0;
     if (ownsHandle(hwnd)) return pid_;
+    if (fd_ < 0) return 0;
     FileLock lock(fd_, LOCK_SH);
     Record r;
     if (!readRecord(std::uint32_t(hwnd) >> kBlockBits, r) || !isLive(r)) return 0;
@@ -85,6 +88,13 @@ pid_t HandleAllocator::ownerOf(HWND hwnd) const {
 }
 
 bool HandleAllocator::claimBlock() {
+    if (fd_ < 0) {
+        const std::uint32_t block = kLastBlock - std::uint32_t(blocks_.size());
+        if (block < kFirstBlock) return false;
+        blocks_.push_back(block);
+        nextInBlock_ = 0;
+        return true;
+    }
     FileLock lock(fd_, LOCK_EX);
     struct stat st {};
     if (fstat(fd_, &st) != 0) return false;

@@ -24,6 +24,8 @@ public:
     static constexpr std::uint32_t kFirstBlock = 1;  // handles start at 4096
     static constexpr std::uint32_t kLastBlock = 0x7FFFFFFF >> kBlockBits;
 
+    // An empty folder: handles for this process alone, from the top blocks down, which no
+    // shared record file reaches in practice (so another process takes them for no window).
     explicit HandleAllocator(const std::string& folder);  // throws std::runtime_error
     ~HandleAllocator();                                   // gives this process's blocks up
     HandleAllocator(const HandleAllocator&) = delete;

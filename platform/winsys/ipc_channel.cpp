@@ -8,8 +8,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
+#include <system_error>
 #include <vector>
 
 namespace korvel::winsys::detail {
@@ -67,6 +70,19 @@ private:
     int fd_;
 };
 
+// Frees the socket's path of what a dead process that had our pid left there, or of a folder
+// planted there: only what belongs to this user is removed. "" when the path is free.
+std::string clearPath(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? std::string() : std::strerror(errno);
+    if (st.st_uid != geteuid()) return "something of another user is in the way";
+    std::error_code error;
+    // Links inside a folder are removed, never followed.
+    if (S_ISDIR(st.st_mode)) std::filesystem::remove_all(path, error);
+    else if (unlink(path.c_str()) != 0) error = std::error_code(errno, std::generic_category());
+    return error ? "cannot remove what is in the way: " + error.message() : std::string();
+}
+
 }  // namespace
 
 std::string socketPathFor(const std::string& folder, pid_t pid) {
@@ -77,25 +93,48 @@ std::string socketPathFor(const std::string& folder, pid_t pid) {
 
 IpcServer::IpcServer(std::string socketPath, Handler handler)
     : path_(std::move(socketPath)), handler_(std::move(handler)) {
+    if (startListening()) return;
+    if (listenFd_ >= 0) close(listenFd_);
+    listenFd_ = -1;
+    if (epollFd_ >= 0) close(epollFd_);
+    epollFd_ = -1;
+    // Without the socket no other start finds this process: said once, never silently.
+    std::fprintf(stderr, "%s: cannot listen on %s (%s); other starts will not find this process\n",
+                 program_invocation_short_name, path_.c_str(), problem_.c_str());
+}
+
+bool IpcServer::startListening() {
     sockaddr_un addr;
-    if (!makeAddress(path_, addr)) return;
+    if (!makeAddress(path_, addr)) {
+        problem_ = "the path is too long for a socket";
+        return false;
+    }
     listenFd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (listenFd_ < 0) return;
-    unlink(path_.c_str());  // a leftover of a dead process that had our pid
-    if (bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        chmod(path_.c_str(), 0600) != 0 || listen(listenFd_, 16) != 0) {
-        close(listenFd_);
-        listenFd_ = -1;
-        return;
+    if (listenFd_ < 0) {
+        problem_ = std::strerror(errno);
+        return false;
+    }
+    problem_ = clearPath(path_);
+    if (!problem_.empty()) return false;
+    if (bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        problem_ = std::strerror(errno);
+        return false;
+    }
+    if (chmod(path_.c_str(), 0600) != 0 || listen(listenFd_, 16) != 0) {
+        problem_ = std::strerror(errno);
+        unlink(path_.c_str());
+        return false;
     }
     epollFd_ = epoll_create1(EPOLL_CLOEXEC);
     epoll_event ev{};
     ev.events = EPOLLIN;
     ev.data.u64 = 0;
     if (epollFd_ < 0 || epoll_ctl(epollFd_, EPOLL_CTL_ADD, listenFd_, &ev) != 0) {
-        if (epollFd_ >= 0) close(epollFd_);
-        epollFd_ = -1;
+        problem_ = std::strerror(errno);
+        unlink(path_.c_str());
+        return false;
     }
+    return true;
 }
 
 IpcServer::~IpcServer() {
@@ -105,6 +144,20 @@ IpcServer::~IpcServer() {
         close(listenFd_);
         unlink(path_.c_str());
     }
+}
+
+void IpcServer::makeRoomFor(pid_t peer) {
+    // Ids grow with age, so the map's order is oldest first.
+    std::size_t ofPeer = 0;
+    std::uint64_t oldestOfPeer = 0;
+    for (const auto& [id, c] : connections_) {
+        if (c.peer != peer) continue;
+        if (ofPeer++ == 0) oldestOfPeer = id;
+    }
+    if (ofPeer >= kMaxPerPeer)
+        drop(oldestOfPeer);
+    else if (connections_.size() >= kMaxConnections)
+        drop(connections_.begin()->first);
 }
 
 void IpcServer::process() {
@@ -136,10 +189,12 @@ void IpcServer::acceptAll() {
             return;
         }
         ucred cred{};
-        if (!peerCredentials(fd, cred) || cred.uid != geteuid() || connections_.size() >= kMaxConnections) {
-            close(fd);  // another user, or a flood: no answer
+        if (!peerCredentials(fd, cred) || cred.uid != geteuid()) {
+            close(fd);  // another user: no answer
             continue;
         }
+        // A flood of idle connections only ever pushes out its own, or the oldest waiting one.
+        makeRoomFor(cred.pid);
         auto id = nextId_++;
         epoll_event ev{};
         ev.events = EPOLLIN;
@@ -148,7 +203,7 @@ void IpcServer::acceptAll() {
             close(fd);
             continue;
         }
-        connections_[id] = Connection{fd, {}, Clock::now()};
+        connections_[id] = Connection{fd, cred.pid, {}, Clock::now()};
         readFrom(id);  // the request has often arrived with the connection
     }
 }
@@ -158,13 +213,18 @@ void IpcServer::readFrom(std::uint64_t id) {
     if (it == connections_.end()) return;
     Connection& c = it->second;
     char buf[16384];
+    bool ended = false;  // the sender shut its side: no more bytes will come
     for (;;) {
         ssize_t n = recv(c.fd, buf, sizeof buf, 0);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-        if (n <= 0) {
-            drop(id);  // closed or failed before a whole request arrived
+        if (n < 0) {
+            drop(id);
             return;
+        }
+        if (n == 0) {
+            ended = true;
+            break;
         }
         c.in.append(buf, std::size_t(n));
         if (c.in.size() > kHeaderSize + kMaxText) break;  // decodeRequest rejects it below
@@ -172,6 +232,7 @@ void IpcServer::readFrom(std::uint64_t id) {
     Request request;
     switch (decodeRequest(c.in, request)) {
         case Decode::NeedMore:
+            if (ended) drop(id);  // it ended before a whole request arrived
             return;
         case Decode::Bad:
             drop(id);

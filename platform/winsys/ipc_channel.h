@@ -6,6 +6,9 @@
 // side never blocks: incomingFd() is an epoll descriptor that is readable whenever the listening
 // socket or a half-read connection has data, and process() does what can be done at once.
 // Only peers of this user are served (SO_PEERCRED); others are disconnected unanswered.
+// A request that arrived whole is answered even when its sender has shut its writing side.
+// Connections still waiting for their request are few per peer process and few in all; a new
+// one always gets in, pushing out the oldest waiting one of its own process, else of anyone.
 
 #include <sys/types.h>
 
@@ -22,12 +25,16 @@ namespace korvel::winsys::detail {
 // socketPathFor and ipcRequest are exported for the unit tests only.
 KORVEL_WINSYS_EXPORT std::string socketPathFor(const std::string& folder, pid_t pid);
 
-class IpcServer {
+// Exported for the unit tests only.
+class KORVEL_WINSYS_EXPORT IpcServer {
 public:
     using Handler = std::function<LRESULT(const Request&)>;
     static constexpr std::size_t kMaxConnections = 32;
+    static constexpr std::size_t kMaxPerPeer = 4;
     static constexpr std::chrono::seconds kConnectionLifetime{10};
 
+    // Something at socketPath that is not a socket is removed when it belongs to this user;
+    // otherwise, or when listening fails, problem() says why (also one line on stderr).
     IpcServer(std::string socketPath, Handler handler);
     ~IpcServer();
     IpcServer(const IpcServer&) = delete;
@@ -35,6 +42,7 @@ public:
 
     bool listening() const { return epollFd_ >= 0; }
     int fd() const { return epollFd_; }
+    const std::string& problem() const { return problem_; }
     // Accepts, reads and answers what is ready. Re-entrant: a handler may wait for another
     // process, which serves this process's incoming requests in the meantime.
     void process();
@@ -42,15 +50,19 @@ public:
 private:
     struct Connection {
         int fd;
+        pid_t peer;
         std::string in;
         std::chrono::steady_clock::time_point since;
     };
+    bool startListening();
+    void makeRoomFor(pid_t peer);
     void acceptAll();
     void readFrom(std::uint64_t id);
     void drop(std::uint64_t id);
 
     std::string path_;
     Handler handler_;
+    std::string problem_;
     int listenFd_ = -1;
     int epollFd_ = -1;
     std::map<std::uint64_t, Connection> connections_;

@@ -38,7 +38,8 @@ bool writeAll(int fd, const std::string& s) {
 
 }  // namespace
 
-MessageRegistry::MessageRegistry(std::string folder) : path_(std::move(folder) + "/messages") {}
+MessageRegistry::MessageRegistry(std::string folder)
+    : path_(folder.empty() ? std::string() : std::move(folder) + "/messages") {}
 
 UINT MessageRegistry::registerName(const std::string& name) {
     if (name.empty() || name.size() > kMaxName ||
@@ -46,6 +47,12 @@ UINT MessageRegistry::registerName(const std::string& name) {
         return 0;
     std::string key = foldCase(name);
     if (auto it = known_.find(key); it != known_.end()) return it->second;
+    if (path_.empty()) {
+        const UINT number = kFirst + UINT(known_.size());
+        if (number > kLast) return 0;
+        known_.emplace(key, number);
+        return number;
+    }
 
     int fd = open(path_.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return 0;

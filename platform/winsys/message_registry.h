@@ -19,6 +19,7 @@ public:
     static constexpr UINT kLast = 0xFFFF;
     static constexpr std::size_t kMaxName = 255;  // an atom name's limit
 
+    // An empty folder: numbers for this process alone.
     explicit MessageRegistry(std::string folder);
     // 0 for an empty or over-long name, a name with a line break or NUL, a full registry, or
     // when the registry file cannot be used.

@@ -4,11 +4,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "platform/system/leftovers.h"
 
 namespace korvel::winsys::detail {
 
@@ -23,7 +26,13 @@ std::string defaultFolder() {
 }
 
 [[noreturn]] void fail(const std::string& folder, const std::string& why) {
-    throw std::runtime_error("winsys runtime folder " + folder + ": " + why);
+    throw std::runtime_error("the runtime folder " + folder + " is refused: " + why);
+}
+
+std::string modeText(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", unsigned(mode & 07777));
+    return text;
 }
 
 }  // namespace
@@ -34,10 +43,20 @@ std::string prepareRuntimeFolder(const std::string& requested) {
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) fail(folder, std::strerror(errno));
     struct stat st {};
     if (lstat(folder.c_str(), &st) != 0) fail(folder, std::strerror(errno));
-    if (!S_ISDIR(st.st_mode)) fail(folder, "not a folder");
-    if (st.st_uid != geteuid()) fail(folder, "owned by another user");
-    if ((st.st_mode & 077) != 0 && chmod(folder.c_str(), 0700) != 0) fail(folder, std::strerror(errno));
+    if (S_ISLNK(st.st_mode)) fail(folder, "it is a symbolic link");
+    if (!S_ISDIR(st.st_mode)) fail(folder, "it is not a folder");
+    if (st.st_uid != geteuid()) fail(folder, "it belongs to user " + std::to_string(st.st_uid));
+    // Others could have planted files in it while it was open.
+    if ((st.st_mode & 077) != 0) fail(folder, "others may use it (mode " + modeText(st.st_mode) + ")");
     return folder;
+}
+
+int removeStaleSockets(const std::string& folder) {
+    return sys::RemoveLeftovers(folder, sys::LeftoverKind::Socket,
+                                [](std::string_view name) -> std::optional<pid_t> {
+                                    if (!name.starts_with("ipc.")) return std::nullopt;
+                                    return sys::PidAtStart(name.substr(4), "");
+                                });
 }
 
 unsigned long long processStartTime(pid_t pid) {

@@ -51,13 +51,15 @@ struct WindowSystem::Impl {
     IpcServer server;
     std::unique_ptr<Shell> shell;
 
-    Impl(WindowSystem* ws, const std::string& requested)
+    // An empty folder: this process alone, with no socket.
+    Impl(WindowSystem* ws, std::string runtimeFolder)
         : self(ws),
-          folder(prepareRuntimeFolder(requested)),
+          folder(std::move(runtimeFolder)),
           handles(folder),
           messages(folder),
           timers([ws](HWND h, std::uintptr_t id) { ws->sendMessage(h, WM_TIMER, WPARAM(id), 0); }),
-          server(socketPathFor(folder, getpid()), [this](const Request& r) { return incoming(r); }),
+          server(folder.empty() ? std::string() : socketPathFor(folder, getpid()),
+                 [this](const Request& r) { return incoming(r); }),
           shell(std::make_unique<Shell>(*ws)) {}
 
     bool isLocal(HWND h) const { return handles.ownsHandle(h); }
@@ -147,7 +149,26 @@ WNDPROC classProcedure(const std::string& className) {
 
 }  // namespace
 
-WindowSystem::WindowSystem(std::string runtimeFolder) : d(std::make_unique<Impl>(this, runtimeFolder)) {}
+WindowSystem::WindowSystem(std::string runtimeFolder) {
+    std::string folder = prepareRuntimeFolder(runtimeFolder);
+    // Sockets of players that were killed; the files they left are never reused.
+    removeStaleSockets(folder);
+    d = std::make_unique<Impl>(this, std::move(folder));
+}
+
+WindowSystem::WindowSystem(LocalOnly) : d(std::make_unique<Impl>(this, std::string())) {}
+
+std::unique_ptr<WindowSystem> WindowSystem::openOrAlone(std::string& refusal) {
+    refusal.clear();
+    try {
+        return std::make_unique<WindowSystem>();
+    } catch (const std::exception& error) {
+        refusal = error.what();
+    }
+    return std::make_unique<WindowSystem>(LocalOnly{});
+}
+
+bool WindowSystem::shared() const { return !d->folder.empty(); }
 
 WindowSystem::~WindowSystem() {
     WindowSystem* self = this;

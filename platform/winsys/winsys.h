@@ -63,12 +63,22 @@ public:
     // the temp folder's "korvel-<uid>". Throws std::runtime_error when the folder cannot be
     // made a private folder of this user (for example one planted by another user).
     // Destruction sends no WM_DESTROY: windows left over simply stop being windows.
+    // Sockets of processes that are gone are removed from the folder.
     explicit WindowSystem(std::string runtimeFolder = {});
+    // A window system of this process alone: no runtime folder, no socket. Its windows cannot be
+    // reached from other processes, handles of other processes are never windows to it, and
+    // registered messages are numbered for this process only.
+    struct LocalOnly {};
+    explicit WindowSystem(LocalOnly);
+    // The window system on the default runtime folder; when that folder is refused, one of this
+    // process alone, with `refusal` saying in one line which folder and why (empty otherwise).
+    static std::unique_ptr<WindowSystem> openOrAlone(std::string& refusal);
     ~WindowSystem();
     WindowSystem(const WindowSystem&) = delete;
     WindowSystem& operator=(const WindowSystem&) = delete;
 
-    const std::string& runtimeFolder() const;
+    const std::string& runtimeFolder() const;  // empty for a LocalOnly one
+    bool shared() const;                       // false for a LocalOnly one
 
     // --- windows (class and property names compare without regard to case, as on Windows)
     // 0 when parent is given but is not a live window of this process. proc nullptr: the class's

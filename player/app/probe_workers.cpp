@@ -1,6 +1,7 @@
 #include "player/app/probe_workers.h"
 
 #include "player/probe/media_probe.h"
+#include "player/probe/probe_cache.h"
 
 #include <QLoggingCategory>
 #include <QMetaObject>
@@ -15,6 +16,9 @@ Q_LOGGING_CATEGORY(lcProbeWorkers, "korvel.adding")
 namespace korvel::app {
 
 namespace {
+// The box entry pictures are fitted into: part of a cached answer's key.
+const QSize kThumbnailBox(90, 72);
+
 // Thrown from a runner's pump to end the tool of a cancelled job; no probe step catches it.
 struct Cancelled {};
 }  // namespace
@@ -40,10 +44,11 @@ private:
 };
 
 ProbeWorkers::ProbeWorkers(std::string programFolder, const common::NameMap& audioNames,
-                           const common::NameMap& videoNames, int workers)
+                           const common::NameMap& videoNames, probe::ProbeCache* cache, int workers)
     : programFolder_(std::move(programFolder)),
       audioNames_(audioNames),
       videoNames_(videoNames),
+      cache_(cache),
       maxWorkers_(workers > 0 ? static_cast<std::size_t>(workers)
                               : std::max(1u, std::thread::hardware_concurrency())) {}
 
@@ -129,9 +134,16 @@ core::ProbeOutcome ProbeWorkers::probe(WorkerProbe& worker, const std::string& p
         outcome.reason = "The file is not a regular file.";
         return outcome;
     }
+    const probe::ProbeContext& ctx = worker.probe().context();
+    const auto stamp = probe::ProbeCache::StampOf(path);
+    if (cache_ && stamp) {
+        if (auto hit = cache_->Find(path, kThumbnailBox)) {
+            // The stock audio picture is not kept in the cache, only a grabbed or attached one.
+            return {true, std::move(hit->report), hit->picture.isNull() ? ctx.defaultAudioPicture : hit->picture, {}, {}};
+        }
+    }
     probe::clsSource source;
     outcome.ok = worker.probe().GetVideoInformation(path, source);
-    const probe::ProbeContext& ctx = worker.probe().context();
     if (outcome.ok) {
         outcome.report = ctx.streamReport;
         outcome.picture = ctx.entryPicture;
@@ -139,6 +151,11 @@ core::ProbeOutcome ProbeWorkers::probe(WorkerProbe& worker, const std::string& p
         outcome.reason = ctx.failureReason;
     }
     outcome.notes = std::move(worker.messages().shown);
+    // Only a clean answer is kept: a file with messages shows them again next time.
+    if (cache_ && stamp && outcome.ok && outcome.notes.empty()) {
+        const bool audioStock = outcome.picture.cacheKey() == ctx.defaultAudioPicture.cacheKey();
+        cache_->Store(path, kThumbnailBox, {outcome.report, audioStock ? QImage() : outcome.picture}, *stamp);
+    }
     return outcome;
 }
 

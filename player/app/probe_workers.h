@@ -17,6 +17,10 @@
 #include <thread>
 #include <vector>
 
+namespace korvel::probe {
+class ProbeCache;
+}
+
 namespace korvel::app {
 
 // Workers at once; 0 = one per processor.
@@ -24,8 +28,9 @@ inline constexpr int kProbeWorkers = 0;
 
 class ProbeWorkers : public QObject, public core::MediaProber {
 public:
+    // cache: where answers of earlier runs are kept (may be null).
     ProbeWorkers(std::string programFolder, const common::NameMap& audioNames, const common::NameMap& videoNames,
-                 int workers = kProbeWorkers);
+                 probe::ProbeCache* cache, int workers = kProbeWorkers);
     // Ends the running tools and waits for the workers.
     ~ProbeWorkers() override;
 
@@ -44,6 +49,7 @@ private:
     const std::string programFolder_;
     const common::NameMap& audioNames_;
     const common::NameMap& videoNames_;
+    probe::ProbeCache* const cache_;
     const std::size_t maxWorkers_;
     // Bumped by CancelAll: jobs and answers of an older generation are dropped, and a tool that
     // runs for one is ended at its runner's next look.

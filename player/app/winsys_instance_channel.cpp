@@ -23,10 +23,14 @@ WinsysInstanceChannel::~WinsysInstanceChannel() {
     ws_.destroyWindow(txtCheckInstance_);
 }
 
-bool WinsysInstanceChannel::isWindow(std::int32_t handle) const { return handle > 0 && ws_.isWindow(handle); }
+// A window system of this process alone reaches no other player; the recorded handles may even
+// look like its own.
+bool WinsysInstanceChannel::isWindow(std::int32_t handle) const {
+    return ws_.shared() && handle > 0 && ws_.isWindow(handle);
+}
 
 std::intptr_t WinsysInstanceChannel::sendText(std::int32_t handle, const std::string& text) {
-    if (handle <= 0) return 0;
+    if (!ws_.shared() || handle <= 0) return 0;
     return ws_.sendSetText(handle, text, kHandOverTimeoutMs);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The single-instance channel on the window-message layer: two hidden text boxes, the set-text
-// hand-over between processes and the named lock "LindqvarKorvel".
+// hand-over between processes and the named lock "LindqvarKorvel". On a window system of this
+// process alone it reaches no other player: every start runs on its own.
 
 #include "platform/winsys/winsys.h"
 #include "player/core/single_instance.h"
@@ -20,7 +21,7 @@ public:
     bool isWindow(std::int32_t handle) const override;
     std::intptr_t sendText(std::int32_t handle, const std::string& text) override;
     void clearCommandText() override;
-    bool lock() override { return lock_.lock(); }
+    bool lock() override { return ws_.shared() && lock_.lock(); }
     void unlock() override { lock_.unlock(); }
 
 private:

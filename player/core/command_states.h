@@ -25,6 +25,8 @@ public:
 
     // A key never set reads as enabled, unchecked and visible.
     const CommandState& state(std::string_view key) const;
+    // Whether the key was ever given a state.
+    bool has(std::string_view key) const { return states_.find(key) != states_.end(); }
     void setEnabled(std::string_view key, bool enabled);
     void setChecked(std::string_view key, bool checked);
     void setVisible(std::string_view key, bool visible);

@@ -13,6 +13,7 @@ namespace korvel::core {
 
 Player::Player(PlayerPorts ports, PlayerEnvironment environment)
     : p_(ports),
+      menus_(p_.menus ? *p_.menus : noMenus_),
       commands_(events_),
       transport_(p_.engines, p_.view, p_.clock, commands_, events_, [this] { position_.ResetProgress(); }),
       position_(transport_, p_.clock, commands_, events_, [this] { playlist_.EndOfItem(); }),
@@ -20,9 +21,24 @@ Player::Player(PlayerPorts ports, PlayerEnvironment environment)
       adding_(playlist_, p_.list, p_.prober, p_.messages, events_, commands_, *this),
       startup_({p_.view, p_.list, p_.store, p_.channel, p_.clock, p_.maps, commands_, transport_, position_,
                 playlist_, adding_, *this},
-               std::move(environment)) {}
+               std::move(environment)),
+      history_(p_.registry, commands_),
+      afterPlay_(p_.power ? *p_.power : noPower_, commands_, [this] { Exit(); }),
+      discs_(p_.drives ? *p_.drives : noDrives_, commands_, p_.clock, *this) {}
 
 Player::~Player() = default;
+
+StartupResult Player::Load(const std::string& argumentsText) {
+    afterPlay_.EnableShutdownPrivilege();
+    // Before the start-up file can play, so that it joins the list of earlier runs.
+    tolerant("loading the history", [&] { history_.LoadHistory(); });
+    const StartupResult result = startup_.Load(argumentsText);
+    if (result.endProcess) return result;
+    // The drives are in the menus from the start; a disc found there opens at the first tick.
+    tolerant("listing the disc drives", [&] { discs_.RebuildDiscMenu(); });
+    discs_.StartPolling();
+    return result;
+}
 
 bool Player::Execute(std::string_view key) {
     const CommandRow* row = FindCommand(key);
@@ -90,6 +106,12 @@ bool Player::Remove(EntryId id) {
     return true;
 }
 
+bool Player::SeekBy(double deltaMs) {
+    const double length = position_.lengthMs();
+    if (length <= 0) return false;
+    return position_.SeekToTime(std::clamp(position_.timeMs() + deltaMs, 0.0, length));
+}
+
 void Player::SetRate(double rate) {
     // The speed commands are there while something plays.
     if (!transport_.IsPlaying() || !std::isfinite(rate) || rate <= 0) return;
@@ -152,6 +174,7 @@ void Player::PlayItem(int itemNumber, bool fullScreen) {
         });
     }
     tolerant("updating the caption", [&] { updateTitle(); });
+    tolerant("recording the history", [&] { history_.AddToHistory(currentFile_, entry->title); });
     transport_.enableMediaControl(MediaState::Playing);
     position_.StartEntry();
     for (int i = 0; i < 6; ++i) p_.clock.processPendingEvents();
@@ -205,6 +228,69 @@ void Player::MenuAddFiles() {
     if (p_.list.SelectedItem() < 0) p_.list.setSelectedItem(0);
     if (playlist_.count() > 0)
         for (const char* key : {"Remove", "RemoveAll", "Next", "Previous"}) commands_.setEnabled(key, true);
+}
+
+void Player::Exit() { menus_.closeMainWindow(); }
+
+void Player::ShowOptions() {
+    tolerant("leaving the always-on-top band", [&] { startup_.SetTopmost(false); });
+    tolerant("showing the options", [&] { menus_.showOptions(); });
+    tolerant("restoring always on top", [&] { startup_.SetTopmost(settings().AlwaysOnTop != 0); });
+}
+
+void Player::ShowAbout() {
+    tolerant("leaving the always-on-top band", [&] { startup_.SetTopmost(false); });
+    tolerant("showing the about box", [&] { p_.dialogs.showAbout(); });
+    tolerant("restoring always on top", [&] { startup_.SetTopmost(settings().AlwaysOnTop != 0); });
+}
+
+void Player::HelpTopics() {
+    const std::string page = startup_.environment().programFolder + kHelpPage;
+    if (!menus_.openDocument(page))
+        p_.messages.showMessage("The help could not be opened: " + page, common::MessageIcon::Exclamation,
+                                "Korvel");
+}
+
+void Player::ChooseHistory(int k) {
+    const HistoryEntry* entry = history_.entry(k);
+    if (!entry) return;
+    LoadThumb(HistoryCaption(*entry), entry->path, false, true);
+}
+
+void Player::cmdDVDClick() {
+    tolerant("showing the disc menu", [&] { menus_.showDiscMenu(); });
+    tolerant("listing the disc drives", [&] { discs_.RebuildDiscMenu(); });
+}
+
+void Player::OpenDisc(const std::string& root, const std::string& caption) {
+    const std::string location = "dvd://" + root;
+    try {
+        transport_.cmdStopClick();
+        transport_.RemoveVLCPlayer();
+        transport_.AddVLCPLayer(startup_.engineOptions());
+        p_.clock.wait(500);
+        position_.ShowTimeLabel("LOADING...");
+        playlist_.RemoveAll();
+        playlist_.Append(caption, QImage(QString::fromStdString(startup_.environment().programFolder + "DVD.jpg")),
+                         location, "Video DVD");
+        playlist_.BuildOrder();
+        if (p_.list.SelectedItem() < 0) p_.list.setSelectedItem(0);
+        engine::EngineControl* engine = transport_.VLCPlayer();
+        if (!engine) throw std::runtime_error("no engine control");
+        const EngineOptions& options = startup_.engineOptions();
+        engine->playlistAdd(location, caption, std::vector<std::string>(options.begin(), options.end()));
+        p_.clock.wait(500);
+        // The disc plays as it is: no window title, history or rate of its own.
+        if (!(engine = transport_.VLCPlayer())) throw std::runtime_error("the engine control went");
+        engine->playlistPlay();
+        const PlaylistEntry* entry = playlist_.entryAt(0);
+        setCurrent(root, entry ? entry->id : 0);
+        transport_.enableMediaControl(MediaState::Playing);
+    } catch (const std::exception& error) {
+        logSkippedStep("opening a disc", error.what());
+        position_.ShowTimeLabel("");
+        p_.messages.showMessage("Please insert a valid DVD.", common::MessageIcon::Critical, "Korvel");
+    }
 }
 
 void Player::ShowMediaInfo() {

@@ -5,13 +5,20 @@
 // accessors, and changes are heard through PlayerEvents.
 
 #include "platform/engine/engine.h"
+#include "platform/registry/registry_store.h"
 #include "platform/system/clock.h"
+#include "platform/system/disc_drives.h"
 #include "platform/system/key_value_store.h"
+#include "platform/system/power.h"
 #include "player/core/adding.h"
+#include "player/core/afterplay.h"
 #include "player/core/command_states.h"
 #include "player/core/command_table.h"
+#include "player/core/discs.h"
 #include "player/core/events.h"
+#include "player/core/history.h"
 #include "player/core/media_prober.h"
+#include "player/core/menu_view.h"
 #include "player/core/playlist.h"
 #include "player/core/playlist_control.h"
 #include "player/core/position.h"
@@ -39,9 +46,15 @@ struct PlayerPorts {
     engine::EngineFactory& engines;
     sys::Clock& clock;
     NameMaps& maps;
+    // The ports of the menus' rooms; a player without one keeps no history across runs, has no
+    // window to close or help to open, cannot restart the machine, or finds no disc drives.
+    registry::RegistryStore* registry = nullptr;
+    MenuView* menus = nullptr;
+    sys::PowerPort* power = nullptr;
+    sys::DiscDriveSource* drives = nullptr;
 };
 
-class Player : public PlaylistHost, public AddingHost, public StartupHost {
+class Player : public PlaylistHost, public AddingHost, public StartupHost, public DiscsHost {
 public:
     Player(PlayerPorts ports, PlayerEnvironment environment);
     ~Player() override;
@@ -59,7 +72,7 @@ public:
     PlayerEvents& events() { return events_; }
 
     // Start-up and shutdown.
-    StartupResult Load(const std::string& argumentsText) { return startup_.Load(argumentsText); }
+    StartupResult Load(const std::string& argumentsText);
     int Unload() { return startup_.Unload(); }
     void CommandTextChanged(const std::string& text) { startup_.CommandTextChanged(text); }
 
@@ -80,6 +93,8 @@ public:
     void ProgressLeftButton(int x, int barWidth) { position_.ProgressLeftButton(x, barWidth); }
     void ProgressOtherButton(int x, int barWidth) { position_.ProgressOtherButton(x, barWidth); }
     bool SeekToTime(double timeMs) { return position_.SeekToTime(timeMs); }
+    // Seeks by deltaMs from where the entry is, kept inside the entry.
+    bool SeekBy(double deltaMs);
     void VolumeSliderAt(int x, int innerWidth) { transport_.VolumeSliderAt(x, innerWidth); }
     void setVolume(int volume) { transport_.setVolume(volume); }
     void setMuted(bool muted) { transport_.setMuted(muted); }
@@ -90,6 +105,10 @@ public:
     // Walks the speed ladder to the step nearest rate; only while something plays.
     void SetRate(double rate);
     void ShowPlaylist(bool shown);
+    // The window's new size in pixels, to be saved as the size to restore.
+    void RememberWindowSize(int widthPx, int heightPx) { startup_.RememberWindowSize(widthPx, heightPx); }
+    // The window is about to be maximized: where it stands now is the place to save.
+    void RememberWindowPosition() { startup_.RememberWindowPosition(); }
 
     // The operations the Parts name, as the playlist, adding and the command table call them.
     void PlayItem(int itemNumber, bool fullScreen) override;
@@ -99,7 +118,10 @@ public:
     void CMDPlayClick() override;
     void CMDPauseClick();
     void cmdFulScreenClick() { transport_.cmdFulScreenClick(); }
-    void DoAfterFinishPlay() override {}
+    void DoAfterFinishPlay() override {
+        afterPlay_.DoAfterFinishPlay(playlist_.repeatMode() != RepeatMode::None);
+    }
+    void DoAfter(int action) { afterPlay_.DoAfter(action); }
     void Next() { playlist_.cmdNextClick(); }
     void Previous() { playlist_.cmdPreviousClick(); }
     void RemoveSelected() { playlist_.RemoveSelected(); }
@@ -117,13 +139,33 @@ public:
     void MenuAddFiles();
     // The selected entry's media information in a message box.
     void ShowMediaInfo();
+    // The playlist's and start-up's.
     void HidePlaylist() override { ShowPlaylist(false); }
+    // The menus' own commands.
+    void Exit();
+    // The options and about dialogs, with the window out of the always-on-top band meanwhile.
+    void ShowOptions();
+    void ShowAbout();
+    // The help page in the program folder, with the desktop's handler.
+    void HelpTopics();
+    // Choosing the recent file of menu entry "History" + k: added when it is new, and played.
+    void ChooseHistory(int k);
+    // Choosing entry index of the disc menu; the disc menu's rebuild; the DVD button.
+    void OpenDiscEntry(int index) { discs_.OpenDiscEntry(index); }
+    void RebuildDiscMenu() { discs_.RebuildDiscMenu(); }
+    void cmdDVDClick();
+    void OpenDisc(const std::string& root, const std::string& caption) override;
     void LoadThumb(const std::string& FileTitle, const std::string& fileName, bool playOption, bool forcePlay);
 
     // Read access for the front ends.
     const Transport& transport() const { return transport_; }
     const Position& position() const { return position_; }
     const Playlist& playlist() const { return playlist_; }
+    const History& history() const { return history_; }
+    const Discs& discs() const { return discs_; }
+    const AfterPlaying& afterPlaying() const { return afterPlay_; }
+    // Whether the core has given the command a state of its own (else the menu's first one holds).
+    bool HasState(std::string_view key) const { return commands_.has(key); }
     const Settings& settings() const { return startup_.settings(); }
     const EngineOptions& engineOptions() const { return startup_.engineOptions(); }
     const PlaylistControl& list() const { return p_.list; }
@@ -148,6 +190,13 @@ private:
     void setCurrent(const std::string& path, EntryId id);
 
     PlayerPorts p_;
+    // Stand-ins for the optional ports a player was not given.
+    NoMenuView noMenus_;
+    sys::NoPower noPower_;
+    struct NoDrives : sys::DiscDriveSource {
+        std::vector<sys::DiscDrive> drives() override { return {}; }
+    } noDrives_;
+    MenuView& menus_;
     PlayerEvents events_;
     CommandStates commands_;
     Transport transport_;
@@ -155,11 +204,14 @@ private:
     Playlist playlist_;
     Adding adding_;
     Startup startup_;
+    History history_;
+    AfterPlaying afterPlay_;
+    Discs discs_;
     std::string lastOpenFolder_;
     std::string currentFile_;
     EntryId currentId_ = 0;
     std::string titleText_ = "Korvel";
-    bool playlistShown_ = true;
+    bool playlistShown_ = false;
 };
 
 }  // namespace korvel::core

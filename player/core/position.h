@@ -43,6 +43,8 @@ public:
     void IncreaseSpeed();
     void DecreaseSpeed();
     void ResetSpeed();
+    // The time label shows text until the next tick of a playing entry.
+    void ShowTimeLabel(const std::string& text) { setTimeLabel(text); }
     // A new entry starts at the normal rate.
     void StartEntry();
 

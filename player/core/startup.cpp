@@ -6,6 +6,7 @@
 #include "player/core/media_files.h"
 #include "player/core/tolerant.h"
 
+#include <cmath>
 #include <filesystem>
 
 namespace korvel::core {
@@ -30,6 +31,7 @@ StartupResult Startup::Load(const std::string& argumentsText) {
 
     tolerant("initialising the player", [&] { InitializePlayer(); });
     tolerant("loading the settings", [&] { LoadConfigurations(); });
+    tolerant("hiding the playlist", [&] { p_.host.HidePlaylist(); });
     // Without a remembered position the window opens in the middle of the screen.
     if (settings_.RememberLastPos == 0) tolerant("centring the window", [&] { centreWindow(); });
     tolerant("showing the stopped state", [&] { p_.transport.enableMediaControl(MediaState::Stopped); });
@@ -89,14 +91,16 @@ void Startup::LoadConfigurations() {
 
 std::optional<sys::FileError> Startup::WriteConfigurations() {
     // Maximized or in full screen the window is not where the user put it.
-    if (!p_.view.isMaximized() && !p_.transport.fullScreen() && !startupInProgress_) {
-        const PointTwips position = p_.view.windowPositionTwips();
-        settings_.WindowLeft = common::RoundToInt32(position.left);
-        settings_.WindowTop = common::RoundToInt32(position.top);
-    }
+    if (!p_.view.isMaximized() && !p_.transport.fullScreen() && !startupInProgress_) RememberWindowPosition();
     settings_.PlayMode = static_cast<std::int32_t>(p_.playlist.playMode());
     settings_.RepeatMode = static_cast<std::int32_t>(p_.playlist.repeatMode());
     return WriteSettingsFile(env_.configPath, settings_);
+}
+
+void Startup::RememberWindowPosition() {
+    const PointTwips position = p_.view.windowPositionTwips();
+    settings_.WindowLeft = common::RoundToInt32(position.left);
+    settings_.WindowTop = common::RoundToInt32(position.top);
 }
 
 void Startup::SetLoadedOptions() {
@@ -113,6 +117,18 @@ void Startup::SetLoadedOptions() {
 void Startup::setWindowSize(int width, int height) {
     p_.view.setWindowSizeTwips(width, height);
     sizeTwips_ = {width, height};
+}
+
+void Startup::RememberWindowSize(int widthPx, int heightPx) {
+    const ScreenMetrics screen = p_.view.screen();
+    // The size in twips the window was given makes these pixels again: kept, so a size between
+    // two pixels is not rounded away.
+    const auto twips = [](int px, double twipsPerPixel, int given) {
+        return std::lround(given / twipsPerPixel) == px ? given : common::PixelsToTwips(px, twipsPerPixel);
+    };
+    settings_.WindowWidth = twips(widthPx, screen.twipsPerPixelX, sizeTwips_.first);
+    settings_.WindowHeight = twips(heightPx, screen.twipsPerPixelY, sizeTwips_.second);
+    sizeTwips_ = {settings_.WindowWidth, settings_.WindowHeight};
 }
 
 void Startup::centreWindow() {

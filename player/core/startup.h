@@ -50,6 +50,7 @@ public:
     virtual void setCaption(const std::string& text) = 0;
     // The caption for the playing entry, by the title display setting.
     virtual void updateTitle() = 0;
+    virtual void HidePlaylist() = 0;
 };
 
 // The rooms and ports start-up works on.
@@ -87,6 +88,12 @@ public:
     [[nodiscard]] std::optional<sys::FileError> WriteConfigurations();
     void SetLoadedOptions();
     void SetTopmost(bool on, std::int32_t handle = -1);
+    // The window's size in pixels as the one to save; the twips it was given survive while it
+    // keeps the size they make.
+    void RememberWindowSize(int widthPx, int heightPx);
+    // Keeps the window's place as the one to save: the maximize toggle calls it before the window
+    // leaves that place.
+    void RememberWindowPosition();
 
     const Settings& settings() const { return settings_; }
     const EngineOptions& engineOptions() const { return engineOptions_; }

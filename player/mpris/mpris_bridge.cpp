@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <unordered_map>
 
 namespace korvel::mpris {
 
@@ -30,6 +31,20 @@ void MprisBridge::refuse(const QString& message) {
     if (calledFromDBus()) sendErrorReply(QDBusError::InvalidArgs, message);
 }
 
+bool MprisBridge::refusedAsTooLong(const QString& argument) {
+    if (argument.size() <= kLongestArgument) return false;
+    if (calledFromDBus())
+        sendErrorReply(QDBusError::LimitsExceeded, QStringLiteral("An argument is longer than any path"));
+    return true;
+}
+
+bool MprisBridge::refusedAsNoTrackId(const QDBusObjectPath& id) {
+    if (refusedAsTooLong(id.path())) return true;
+    if (!id.path().startsWith(QLatin1String("/org/mpris/"))) return false;
+    refuse(QStringLiteral("Not a track id: ") + id.path());
+    return true;
+}
+
 void MprisBridge::Raise() { host_.Raise(); }
 
 void MprisBridge::Quit() {
@@ -50,6 +65,7 @@ QString MprisBridge::loopStatus() const {
 }
 
 void MprisBridge::setLoopStatus(const QString& status) {
+    if (refusedAsTooLong(status)) return;
     const auto found = std::find_if(kLoopNames.begin(), kLoopNames.end(),
                                     [&](const char* name) { return status == QLatin1String(name); });
     if (found == kLoopNames.end()) return refuse(QStringLiteral("LoopStatus is None, Track or Playlist"));
@@ -75,6 +91,7 @@ void MprisBridge::setRate(double rate) {
 double MprisBridge::volume() const { return player_.transport().volume() / 100.0; }
 
 void MprisBridge::setVolume(double volume) {
+    // Below zero is silence, as MPRIS says; what is no number at all is ignored.
     if (!std::isfinite(volume)) return refuse(QStringLiteral("Volume must be a number"));
     player_.setVolume(static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * 100)));
 }
@@ -139,13 +156,15 @@ void MprisBridge::Seek(qlonglong offsetUs) {
 }
 
 void MprisBridge::SetPosition(const QDBusObjectPath& track, qlonglong positionUs) {
-    // A stale track id or a position outside the track is ignored.
-    if (!canSeek() || track.path() == kNoTrack || track != currentTrack()) return;
+    // "No track" is refused; a stale id, or a position outside the track, is ignored.
+    if (refusedAsNoTrackId(track)) return;
+    if (!canSeek() || track != currentTrack()) return;
     if (positionUs < 0 || static_cast<double>(positionUs) > lengthUs()) return;
     player_.SeekToTime(static_cast<double>(positionUs) / 1000.0);
 }
 
 void MprisBridge::OpenUri(const QString& uri) {
+    if (refusedAsTooLong(uri)) return;
     const MediaUri media = LocalMediaPath(uri);
     if (media.path.empty()) return refuse(media.error);
     player_.AddFiles({media.path}, true);
@@ -157,11 +176,6 @@ QList<QDBusObjectPath> MprisBridge::tracks() const {
     return ids;
 }
 
-std::optional<int> MprisBridge::rowOf(const QDBusObjectPath& id) const {
-    const auto entry = EntryOf(id);
-    return entry ? player_.playlist().rowOf(*entry) : std::nullopt;
-}
-
 QVariantMap MprisBridge::trackMetadata(int row) const {
     const core::PlaylistEntry* entry = player_.playlist().entryAt(row);
     if (!entry) return {};
@@ -169,27 +183,43 @@ QVariantMap MprisBridge::trackMetadata(int row) const {
 }
 
 QList<QVariantMap> MprisBridge::GetTracksMetadata(const QList<QDBusObjectPath>& ids) {
-    // Ids of no row are left out.
+    if (ids.size() > kMostTrackIds) {
+        if (calledFromDBus())
+            sendErrorReply(QDBusError::LimitsExceeded, QStringLiteral("More track ids than any playlist holds"));
+        return {};
+    }
+    // Ids of no row are left out. One look-up table: a call may name every entry.
+    std::unordered_map<core::EntryId, int> rows;
+    const auto& entries = player_.playlist().entries();
+    for (int row = 0; row < static_cast<int>(entries.size()); ++row)
+        rows.emplace(entries[static_cast<std::size_t>(row)].id, row);
     QList<QVariantMap> result;
     for (const QDBusObjectPath& id : ids) {
-        if (const auto row = rowOf(id)) result.push_back(trackMetadata(*row));
+        const auto entry = EntryOf(id);
+        const auto found = entry ? rows.find(*entry) : rows.end();
+        if (found != rows.end()) result.push_back(trackMetadata(found->second));
     }
     return result;
 }
 
 void MprisBridge::AddTrack(const QString& uri, const QDBusObjectPath& afterTrack, bool setAsCurrent) {
-    // The playlist only appends: the new entry goes to the end wherever afterTrack points.
-    Q_UNUSED(afterTrack);
+    // The playlist only appends: the new entry goes to the end wherever afterTrack points, but
+    // it must be a track id (or "no track", the start).
+    if (refusedAsTooLong(uri)) return;
+    if (afterTrack.path() != kNoTrack && refusedAsNoTrackId(afterTrack)) return;
     const MediaUri media = LocalMediaPath(uri);
     if (media.path.empty()) return refuse(media.error);
     player_.AddFiles({media.path}, setAsCurrent);
 }
 
+// An id of no entry in the list changes nothing, as MPRIS says.
 void MprisBridge::RemoveTrack(const QDBusObjectPath& id) {
+    if (refusedAsNoTrackId(id)) return;
     if (const auto entry = EntryOf(id)) player_.Remove(*entry);
 }
 
 void MprisBridge::GoTo(const QDBusObjectPath& id) {
+    if (refusedAsNoTrackId(id)) return;
     if (const auto entry = EntryOf(id)) player_.GoTo(*entry);
 }
 

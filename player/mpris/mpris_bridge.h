@@ -1,7 +1,14 @@
 #pragma once
 // The object behind the three MPRIS interfaces: it reads the player's state in MPRIS terms and
 // turns MPRIS calls into the same player operations the buttons and menus run, under the same
-// conditions. Callers are outside input: ids, URIs and numbers are checked before use.
+// conditions. Callers are outside input: ids, URIs and numbers are checked before use. An
+// argument longer than any path (or a list of more ids than any playlist holds) is refused
+// with LimitsExceeded before any work; a value MPRIS calls invalid (a track id under
+// /org/mpris, "no track" included, where a track is meant; a URI of no local media file) is
+// refused with InvalidArgs; what MPRIS says to ignore (an id of no track in the list, a
+// position outside the track) is ignored. A property value the player cannot use (a loop
+// status of no name, a rate or volume that is no number) is ignored, as MPRIS allows: QtDBus
+// gives a property setter no way to answer with an error.
 
 #include "player/core/player.h"
 #include "player/mpris/mpris_host.h"
@@ -13,6 +20,11 @@
 #include <QVariantMap>
 
 namespace korvel::mpris {
+
+// The longest string argument taken: far above any path a file system holds.
+inline constexpr qsizetype kLongestArgument = 64 * 1024;
+// The most track ids one call may name.
+inline constexpr qsizetype kMostTrackIds = 64 * 1024;
 
 class MprisBridge : public QObject, protected QDBusContext {
     Q_OBJECT
@@ -67,8 +79,12 @@ Q_SIGNALS:
 
 private:
     double lengthUs() const;
-    std::optional<int> rowOf(const QDBusObjectPath& id) const;
     void refuse(const QString& message);
+    // True (and the caller told) when a string argument is longer than kLongestArgument.
+    bool refusedAsTooLong(const QString& argument);
+    // True (and the caller told) when an id is too long or lies under /org/mpris, where no
+    // track id may ("no track" among them).
+    bool refusedAsNoTrackId(const QDBusObjectPath& id);
 
     core::Player& player_;
     MprisHost& host_;

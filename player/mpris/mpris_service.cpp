@@ -9,6 +9,7 @@
 #include <QDBusMetaType>
 #include <QTimer>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -18,6 +19,24 @@ namespace korvel::mpris {
 namespace {
 const QString kPlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 const QString kTrackListInterface = QStringLiteral("org.mpris.MediaPlayer2.TrackList");
+
+// Once the messages read but not yet handled exceed libdbus's limit (63 MiB), libdbus stops
+// reading the connection; when they are handled, on this thread, it asks to read again, and
+// QtDBus refuses that request from a thread other than its own: the connection stays deaf for
+// good, and every later call (our own name release at exit too) waits out its time-out. With a
+// limit above what the bus daemon holds for one connection (1 GB on a session bus) that point
+// is never reached. libdbus is already loaded by QtDBus, so it is looked up, not linked.
+constexpr long kReceivedBytesLimit = 2L * 1024 * 1024 * 1024;
+
+void RaiseReceivedBytesLimit(const QDBusConnection& connection) {
+    using Setter = void (*)(void*, long);
+    static const auto set = reinterpret_cast<Setter>(::dlsym(RTLD_DEFAULT, "dbus_connection_set_max_received_size"));
+    if (set && connection.isConnected() && connection.internalPointer())
+        set(connection.internalPointer(), kReceivedBytesLimit);
+}
+
+// Releasing the name asks the bus and waits for its answer; the exit waits no longer than this.
+constexpr int kReleaseNameTimeoutMs = 500;
 }  // namespace
 
 MprisService::MprisService(core::Player& player, MprisHost& host, QDBusConnection connection, QObject* parent)
@@ -33,6 +52,7 @@ MprisService::MprisService(core::Player& player, MprisHost& host, QDBusConnectio
     player_.events().subscribe(*this);
 
     if (!connection_.isConnected()) return;
+    RaiseReceivedBytesLimit(connection_);
     if (!connection_.registerObject(kObjectPath, bridge_, QDBusConnection::ExportAdaptors)) return;
     const QString instance = kServiceName + QStringLiteral(".instance") + QString::number(::getpid());
     for (const QString& name : {kServiceName, instance}) {
@@ -47,8 +67,14 @@ MprisService::MprisService(core::Player& player, MprisHost& host, QDBusConnectio
 MprisService::~MprisService() {
     player_.events().unsubscribe(*this);
     if (!registered()) return;
-    connection_.unregisterService(busName_);
     connection_.unregisterObject(kObjectPath);
+    // The bus frees the name anyway when the connection closes; released here so that it is free
+    // at once while the connection lives on, but never at the price of a stalled exit.
+    QDBusMessage release = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ReleaseName"));
+    release << busName_;
+    connection_.call(release, QDBus::Block, kReleaseNameTimeoutMs);
 }
 
 QVariantMap MprisService::playerProperties() const {

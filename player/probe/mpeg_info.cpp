@@ -26,9 +26,10 @@ bool IsMpegPath(const std::string& path) {
     return std::find(kExtensions.begin(), kExtensions.end(), extension) != kExtensions.end();
 }
 
-MpegInfo ReadMpegInfo(std::string_view capture) {
+MpegInfo ReadMpegInfo(std::string_view capture, const CaptureEcho& echo) {
     MpegInfo info;
-    for (std::string_view line : CaptureLines(capture)) {
+    const std::string output = ToolOutput(capture, echo);
+    for (std::string_view line : CaptureLines(output)) {
         if (line.starts_with("  Aspect ratio ")) {
             const std::string_view ratio = line.substr(15);
             if (ratio.starts_with("4/3"))

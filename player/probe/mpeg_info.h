@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "player/probe/source.h"
+#include "player/probe/stream_lines.h"
 
 namespace korvel::probe {
 
@@ -21,8 +22,8 @@ struct MpegInfo {
 // The files mpgtx is asked about, by extension (any letter case).
 bool IsMpegPath(const std::string& path);
 
-// Reads "mpgtx -i" output, its command line on the first line included.
-MpegInfo ReadMpegInfo(std::string_view capture);
+// Reads a capture of "mpgtx -i" (its echo taken off by ToolOutput: mpgtx repeats the file's name).
+MpegInfo ReadMpegInfo(std::string_view capture, const CaptureEcho& echo = {});
 
 // Gives the first video record what mpgtx found.
 void ApplyMpegInfo(const MpegInfo& info, std::vector<StreamRecord>& streams);

@@ -53,6 +53,17 @@ std::string RunAndRead(const ToolCommand& command, const std::string& captureFil
     return capture;
 }
 
+// What mpgtx adds to ffmpeg's values. Only a refinement: when mpgtx is missing, fails or runs
+// out of time, ffmpeg's values stand.
+MpegInfo MpegRefinement(const std::string& file, ProbeContext& ctx) {
+    const ToolCommand mpgtx{{ctx.mpgtx, "-i", file}};
+    try {
+        return ReadMpegInfo(RunAndRead(mpgtx, ctx.work.mpgtx, ctx.probeTimeoutMs, ctx), {mpgtx.text(), file});
+    } catch (const ToolError&) {
+        return {};
+    }
+}
+
 // The file's last change, as local "YYYY-MM-DD HH:MM:SS"; empty when it cannot be had.
 std::string ModifiedTimeText(const std::string& path) {
     struct stat status {};
@@ -99,11 +110,12 @@ bool clsSource::GetVideoInformation(const std::string& path, ProbeContext& ctx) 
     Reset();
     const WorkFilesRemoved removed(ctx.work);
     try {
-        const ToolCommand probe{{ctx.ffmpeg, "-i", FileArgument(path), "-analyzeduration", "30000"}};
+        const std::string file = FileArgument(path);
+        const ToolCommand probe{{ctx.ffmpeg, "-i", file, "-analyzeduration", "30000"}};
         const std::string capture = RunAndRead(probe, ctx.work.analyse, ctx.probeTimeoutMs, ctx);
         if (capture.empty()) throw UnreadableInformation();
 
-        AnalyseResult analyse = ReadAnalyse(capture, ctx.audioNames, ctx.videoNames);
+        AnalyseResult analyse = ReadAnalyse(capture, ctx.audioNames, ctx.videoNames, {probe.text(), file});
         for (const std::string& compression : analyse.droppedAudio)
             ctx.messages.showMessage("The audio format " + compression + " in file " + path +
                                          " is currently unsupported. It will not be added to the project.",
@@ -126,8 +138,7 @@ bool clsSource::GetVideoInformation(const std::string& path, ProbeContext& ctx) 
         }
 
         if (IsMpegPath(path)) {
-            const ToolCommand mpgtx{{ctx.mpgtx, "-i", FileArgument(path)}};
-            ApplyMpegInfo(ReadMpegInfo(RunAndRead(mpgtx, ctx.work.mpgtx, ctx.probeTimeoutMs, ctx)), streams);
+            ApplyMpegInfo(MpegRefinement(file, ctx), streams);
             std::error_code error;
             const auto size = std::filesystem::file_size(path, error);
             const auto video = std::find_if(streams.begin(), streams.end(),
@@ -142,7 +153,7 @@ bool clsSource::GetVideoInformation(const std::string& path, ProbeContext& ctx) 
             if (record.DisplayAR == 0) record.DisplayAR = 1;
         }
 
-        MakePictures(*this, path, ctx);
+        MakePictures(*this, path, ctx, analyse.attachedPictures);
         ctx.streamReport = StreamReport(*this);
         TimeStampText = ModifiedTimeText(path);
         return true;

@@ -31,6 +31,17 @@ struct StreamRecord {
     std::int32_t SampleRate = 0;  // Hz
     // ms; -1 while undetermined, -2 when no frame sync was found (AVI audio only)
     std::int32_t Delay = 0;
+    // Video: degrees counterclockwise the picture is turned for display (0, 90, 180, 270 as a
+    // rule). Not stored: it only shapes the thumbnail.
+    std::int32_t Rotation = 0;
+};
+
+// Cover art: a picture ffmpeg lists as a video stream marked "(attached pic)". Not a stream the
+// player plays; a sound-only file shows it as its picture.
+struct AttachedPicture {
+    std::int32_t Index = 0;  // the tool's stream number
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
 };
 
 class clsSource {

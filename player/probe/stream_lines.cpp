@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -69,7 +70,27 @@ std::string mapped(const std::string& codec, const common::NameMap& names) {
     return names.find(codec).value_or(codec);
 }
 
+std::string lowerCase(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    return lower;
+}
+
 }  // namespace
+
+bool IsRefusal(std::string_view message) {
+    // Older builds' refusal, in its own letter case: today's messages say "unknown format ..." of
+    // things that do not keep a file from playing.
+    if (contains(message, "Unknown format")) return true;
+    const std::string lower = lowerCase(message);
+    const auto at = lower.find("could not find codec parameters");
+    if (at == std::string::npos) return false;
+    // "Could not find codec parameters for stream 2 (Subtitle: ...)": a stream the player does
+    // not play is no reason to refuse the file; an audio or video stream, or no stream named, is.
+    for (std::string_view kind : {"(subtitle:", "(data:", "(attachment:", "(unknown:"})
+        if (lower.find(kind, at) != std::string::npos) return false;
+    return true;
+}
 
 double NumericValue(std::string_view text) { return leadingNumber(text).value_or(0); }
 
@@ -95,7 +116,20 @@ float TimeValue(std::string_view text) {
     const double minutes = field(colon + 1, 2);
     const double seconds = field(colon + 4, 2);
     const double tenths = field(colon + 7, 1);
-    return static_cast<float>(hours * 3600 + minutes * 60 + seconds + tenths * 0.1);
+    const std::size_t hundredthAt = colon + 8;
+    const double hundredths =
+        hundredthAt < text.size() && isDigit(text[hundredthAt]) ? text[hundredthAt] - '0' : 0;
+    return static_cast<float>(hours * 3600 + minutes * 60 + seconds + tenths * 0.1 + hundredths * 0.01);
+}
+
+float FrameRate(std::string_view part) {
+    const auto fps = part.find(" fps");
+    if (fps == std::string_view::npos) return 0;
+    std::string_view number = part.substr(0, fps);
+    number = number.substr(0, number.find(' '));
+    // Whole thousands are written "1k fps", as the time bases are ("90k tbn").
+    const double scale = !number.empty() && number.back() == 'k' ? 1000 : 1;
+    return static_cast<float>(NumericValue(number) * scale);
 }
 
 std::vector<std::string> SplitParts(std::string_view text) {
@@ -118,7 +152,16 @@ std::vector<std::string> SplitParts(std::string_view text) {
     return parts;
 }
 
-std::string CodecName(std::string_view part) { return std::string(part.substr(0, part.find(" ("))); }
+std::string CodecName(std::string_view part) {
+    const auto notes = part.find(" (");
+    const std::string_view name = part.substr(0, notes);
+    if (name == "none" && notes != std::string_view::npos && part.back() == ')') {
+        // The codec's tag, as the first note: "none (4[18][0][0] / 0x1234)".
+        const std::string_view tag = part.substr(notes + 2, part.size() - notes - 3);
+        if (contains(tag, "0x") && !contains(tag, "(")) return std::string(tag);
+    }
+    return std::string(name);
+}
 
 std::int32_t ChannelCount(std::string_view part) {
     // The layout names today's ffmpeg prints, with their channel counts.
@@ -196,9 +239,29 @@ StreamRecord ReadVideoPart(std::string_view text, const common::NameMap& videoNa
         record.BitRate = IntegerValue(rate->substr(0, rate->find(' ')));
         ++k;
     }
-    if (auto fps = partAt(parts, k); fps && contains(*fps, " fps"))
-        record.FPS = static_cast<float>(NumericValue(fps->substr(0, fps->find(' '))));
+    // Today's ffmpeg may put notes of their own between the size or the bit rate and the frame
+    // rate ("320x240, SAR 1:1 DAR 4:3, 25 fps"): the frame rate is the first " fps" part after them.
+    for (; k < parts.size(); ++k) {
+        if (contains(parts[k], " fps")) {
+            record.FPS = FrameRate(parts[k]);
+            break;
+        }
+    }
     return record;
+}
+
+std::int32_t DisplayMatrixRotation(std::string_view sideData) {
+    constexpr std::string_view kMark = "rotation of ";
+    const auto at = sideData.find(kMark);
+    if (!sideData.starts_with("displaymatrix:") || at == std::string_view::npos) return 0;
+    const double degrees = NumericValue(sideData.substr(at + kMark.size()));
+    const std::int32_t whole = common::RoundToInt32(std::fmod(degrees, 360.0));
+    return (whole % 360 + 360) % 360;
+}
+
+std::int32_t RotateTagRotation(std::string_view value) {
+    const std::int32_t whole = common::RoundToInt32(std::fmod(NumericValue(value), 360.0));
+    return ((360 - whole) % 360 + 360) % 360;
 }
 
 std::int32_t StreamNumber(std::string_view line, std::size_t streamAt) {
@@ -231,48 +294,101 @@ std::vector<std::string_view> CaptureLines(std::string_view capture) {
     return lines;
 }
 
+std::string ToolOutput(std::string_view capture, const CaptureEcho& echo) {
+    const std::string_view command = echo.commandLine;
+    std::size_t from;
+    if (!command.empty() && capture.starts_with(command) &&
+        (capture.size() == command.size() || capture[command.size()] == '\r' || capture[command.size()] == '\n'))
+        from = command.size();
+    else
+        from = std::min(capture.find_first_of("\r\n"), capture.size());
+    if (from < capture.size() && capture[from] == '\r') ++from;
+    if (from < capture.size() && capture[from] == '\n') ++from;
+    std::string output(capture.substr(from));
+    if (const std::string& name = echo.fileName; !name.empty()) {
+        constexpr std::string_view kName = "<file>";
+        for (std::size_t at = 0; (at = output.find(name, at)) != std::string::npos; at += kName.size())
+            output.replace(at, name.size(), kName);
+    }
+    return output;
+}
+
 AnalyseResult ReadAnalyse(std::string_view capture, const common::NameMap& audioNames,
-                          const common::NameMap& videoNames) {
+                          const common::NameMap& videoNames, const CaptureEcho& echo) {
     AnalyseResult result;
+    const std::string output = ToolOutput(capture, echo);
     std::int32_t streamNumber = 0;
-    for (std::string_view line : CaptureLines(capture)) {
-        if (contains(line, "Input")) result.inputSeen = true;
-        if (contains(line, "Unknown format") || contains(line, "could not find codec parameters")) {
-            result.failure = kUnsupportedFormatText;
-            break;
-        }
-        if (line.starts_with('[')) continue;  // a message of one of ffmpeg's parts, not the description
+    // The video record the lines under the last stream line belong to (its tags and side data).
+    constexpr std::size_t kNoVideo = std::numeric_limits<std::size_t>::max();
+    std::size_t lastVideo = kNoVideo;
+    // An open "Metadata:" or "Side data:" block: its lines are indented deeper than its head.
+    enum class Block { None, Metadata, SideData } block = Block::None;
+    std::size_t blockIndent = 0;
 
-        const auto audioAt = line.find("Audio: ");
-        const auto videoAt = line.find("Video: ");
-        if (const auto streamAt = line.find("Stream #"); streamAt != std::string_view::npos)
-            streamNumber = StreamNumber(line, streamAt);
-        if (audioAt != std::string_view::npos) {
-            StreamRecord record = ReadAudioPart(line.substr(audioAt + 7), audioNames);
-            record.Index = streamNumber;
-            if (IsUnsupportedAudio(record.Compression))
-                result.droppedAudio.push_back(record.Compression);
-            else
-                result.streams.push_back(std::move(record));
-        } else if (videoAt != std::string_view::npos) {
-            StreamRecord record = ReadVideoPart(line.substr(videoAt + 7), videoNames);
-            record.Index = streamNumber;
-            result.streams.push_back(std::move(record));
+    for (std::string_view line : CaptureLines(output)) {
+        const std::size_t indent = std::min(line.find_first_not_of(" \t"), line.size());
+        const std::string_view body = line.substr(indent);
+
+        if (block != Block::None && indent > blockIndent && !body.empty()) {
+            if (lastVideo != kNoVideo) {
+                StreamRecord& video = result.streams[lastVideo];
+                const auto colon = body.find(':');
+                const std::string key = common::trimBlanks(body.substr(0, colon));
+                if (block == Block::SideData && key == "displaymatrix")
+                    video.Rotation = DisplayMatrixRotation(body);
+                else if (block == Block::Metadata && key == "rotate" && colon != std::string_view::npos)
+                    video.Rotation = RotateTagRotation(body.substr(colon + 1));
+            }
+            continue;
+        }
+        block = Block::None;
+        if (body == "Metadata:" || body == "Side data:") {
+            block = body == "Metadata:" ? Block::Metadata : Block::SideData;
+            blockIndent = indent;
+            continue;
         }
 
-        if (line.starts_with("  Duration: ")) {
-            if (const auto comma = line.find(','); comma != std::string_view::npos) {
-                result.duration = TimeValue(line.substr(12, comma - 12));
+        lastVideo = kNoVideo;
+        if (body.starts_with("Input #")) {
+            result.inputSeen = true;
+        } else if (body.starts_with("Duration:")) {
+            if (const auto comma = body.find(','); comma != std::string_view::npos) {
+                result.duration = TimeValue(common::trimBlanks(body.substr(9, comma - 9)));
             }
             if (result.duration == 0) {
                 result.failure = kIncompleteFileText;
                 break;
             }
-        }
-        if (const auto startAt = line.find("start: "); startAt != std::string_view::npos) {
-            // Without a following comma (a tag's text, say) the value runs to the end of the line.
-            const std::string_view rest = line.substr(startAt + 7);
-            result.startTime = static_cast<float>(NumericValue(rest.substr(0, rest.find(','))));
+            if (const auto startAt = body.find(", start: "); startAt != std::string_view::npos) {
+                const std::string_view rest = body.substr(startAt + 9);
+                result.startTime = static_cast<float>(NumericValue(rest.substr(0, rest.find(','))));
+            }
+        } else if (body.starts_with("Stream #")) {
+            streamNumber = StreamNumber(body, 0);
+            // "Stream #0:1[0x2](und): Audio: ...": the kind follows the stream's label.
+            const auto labelEnd = body.find(": ");
+            if (labelEnd == std::string_view::npos) continue;
+            const std::string_view described = body.substr(labelEnd + 2);
+            if (described.starts_with("Audio: ")) {
+                StreamRecord record = ReadAudioPart(described.substr(7), audioNames);
+                record.Index = streamNumber;
+                if (IsUnsupportedAudio(record.Compression))
+                    result.droppedAudio.push_back(record.Compression);
+                else
+                    result.streams.push_back(std::move(record));
+            } else if (described.starts_with("Video: ")) {
+                StreamRecord record = ReadVideoPart(described.substr(7), videoNames);
+                record.Index = streamNumber;
+                if (contains(described, "(attached pic)")) {
+                    result.attachedPictures.push_back({record.Index, record.Width, record.Height});
+                } else {
+                    result.streams.push_back(std::move(record));
+                    lastVideo = result.streams.size() - 1;
+                }
+            }
+        } else if (IsRefusal(body)) {
+            result.failure = kUnsupportedFormatText;
+            break;
         }
     }
     if (!result.inputSeen) result.failure = kUnsupportedFormatText;

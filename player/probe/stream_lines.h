@@ -31,13 +31,17 @@ double NumericValue(std::string_view text);
 // The leading number of a text as an integer, halves to even ("240 [SAR 1:1 DAR 4:3]" gives 240).
 // Throws UnreadableInformation when the text does not begin with a number or it is out of range.
 std::int32_t IntegerValue(std::string_view text);
-// "HH:MM:SS.ss" in seconds; only the first decimal digit counts; "N/A" gives 0.
+// "HH:MM:SS.ss" in seconds, to the hundredth (a one-frame clip lasts 00:00:00.04); "N/A" gives 0.
 float TimeValue(std::string_view text);
+// A frame rate as ffmpeg writes it: "29.97 fps", "25.00 fps(r)", "1k fps" (1000); 0 without one.
+float FrameRate(std::string_view part);
 
 // Splits a stream description at ", " outside parentheses and brackets, so that
 // "yuv420p(tv, progressive)" and "320x240 [SAR 1:1 DAR 4:3]" stay one part each.
 std::vector<std::string> SplitParts(std::string_view text);
-// "aac (LC) (mp4a / 0x6134706D)" gives "aac": the codec's own name, before its notes.
+// "aac (LC) (mp4a / 0x6134706D)" gives "aac": the codec's own name, before its notes. A codec
+// ffmpeg cannot name is printed "none (4[18][0][0] / 0x1234)" today and was printed by its tag
+// alone by older builds; its name is that tag, "4[18][0][0] / 0x1234", as older builds wrote it.
 std::string CodecName(std::string_view part);
 // Channels of a layout ("stereo", "5.1(side)", "5:1", "6 channels"); 5 is counted as 6.
 std::int32_t ChannelCount(std::string_view part);
@@ -48,25 +52,51 @@ bool IsUnsupportedAudio(const std::string& compression);
 StreamRecord ReadAudioPart(std::string_view text, const common::NameMap& audioNames);
 StreamRecord ReadVideoPart(std::string_view text, const common::NameMap& videoNames);
 
+// Degrees counterclockwise the picture is turned for display, 0 to 359: the display matrix of
+// today's ffmpeg ("displaymatrix: rotation of -90.00 degrees") or the older "rotate" tag (clockwise).
+std::int32_t DisplayMatrixRotation(std::string_view sideData);
+std::int32_t RotateTagRotation(std::string_view value);
+
 // The stream number of a "Stream #" line: "#0.1" (older ffmpeg, one digit) or "#0:12[0x2](und)".
 std::int32_t StreamNumber(std::string_view line, std::size_t streamAt);
 
+// A message of ffmpeg's that refuses the file: "Unknown format" (older builds) or "could not find
+// codec parameters" in any letter case, unless it names a stream the player does not play
+// (subtitles, data, attachments).
+bool IsRefusal(std::string_view message);
+
 // Splits a capture at LF, CR LF or a lone CR; the line ends are not part of the lines.
 std::vector<std::string_view> CaptureLines(std::string_view capture);
+
+// What a capture holds besides the tool's own words: the command line the runner wrote first,
+// and the file's name, which the tool repeats ("Input #0, mov, from '<name>':", "<name>: ...").
+struct CaptureEcho {
+    std::string commandLine;  // ToolCommand::text() of the run; empty: the capture's first line
+    std::string fileName;     // the file argument as the tool got it; empty: not replaced
+};
+
+// The tool's own output in a capture: the echoed command line taken off (the exact command text
+// when given, so a name holding a line break is taken off whole) and every mention of the file's
+// name replaced by "<file>". No name or command line is ever read as the tool's words.
+std::string ToolOutput(std::string_view capture, const CaptureEcho& echo);
 
 struct AnalyseResult {
     bool inputSeen = false;
     float duration = 0;  // seconds, from the last duration line with a value
     float startTime = 0;
     std::vector<StreamRecord> streams;      // in the order of the stream lines
+    std::vector<AttachedPicture> attachedPictures;  // cover art: "(attached pic)" video streams
     std::vector<std::string> droppedAudio;  // unsupported audio formats, in order of the lines
     std::optional<std::string> failure;     // a recognised failure, as the user reads it
 };
 
-// Reads the whole capture, the command line on its first line included. Throws
-// UnreadableInformation for a number that cannot be read.
+// Reads a capture of "ffmpeg -i" (its echo taken off by ToolOutput). Streams, the duration and
+// the start come only from the lines ffmpeg writes for them: lines that begin, after their
+// indentation, with "Input #", "Duration:" or "Stream #". Refusals come only from ffmpeg's own
+// messages, never from those lines nor from a "Metadata:" block (tags) or a "Side data:" block.
+// Throws UnreadableInformation for a number that cannot be read.
 AnalyseResult ReadAnalyse(std::string_view capture, const common::NameMap& audioNames,
-                          const common::NameMap& videoNames);
+                          const common::NameMap& videoNames, const CaptureEcho& echo = {});
 
 // Video records that cannot be shown: no size, or a frame rate no display runs at.
 void RemoveUnusableVideo(std::vector<StreamRecord>& streams);

@@ -1,6 +1,10 @@
 #include "player/probe/work_folder.h"
 
+#include "platform/system/leftovers.h"
+
 #include <cstdlib>
+#include <optional>
+#include <string_view>
 #include <filesystem>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -11,23 +15,66 @@ namespace korvel::probe {
 namespace fs = std::filesystem;
 
 namespace {
-// $XDG_RUNTIME_DIR when it is really this user's private folder, else the temp folder.
-fs::path baseFolder() {
+
+constexpr std::string_view kPrefix = "korvel-work-";
+
+std::optional<pid_t> WorkFolderWriter(std::string_view name) {
+    if (!name.starts_with(kPrefix)) return std::nullopt;
+    name.remove_prefix(kPrefix.size());
+    const std::optional<pid_t> pid = sys::PidAtStart(name, "-");
+    // mkdtemp's six characters follow the dash.
+    if (!pid || name.size() - name.find('-') != 7) return std::nullopt;
+    return pid;
+}
+
+bool MakeIn(const fs::path& base, std::string& made) {
+    std::string pattern = (base / (std::string(kPrefix) + std::to_string(::getpid()) + "-XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr) return false;
+    made = pattern;
+    return true;
+}
+
+}  // namespace
+
+fs::path WorkBaseFolder(std::string* refusal) {
+    if (refusal) refusal->clear();
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') {
         struct stat st {};
-        if (::stat(runtime, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
-            (st.st_mode & 077) == 0)
+        const char* why = nullptr;
+        if (::stat(runtime, &st) != 0 || !S_ISDIR(st.st_mode))
+            why = "it is not a folder";
+        else if (st.st_uid != ::geteuid())
+            why = "it belongs to another user";
+        else if ((st.st_mode & 077) != 0)
+            why = "others may use it";
+        else
             return runtime;
+        if (refusal)
+            *refusal = std::string("work files go to the temp folder, not to $XDG_RUNTIME_DIR ") + runtime +
+                       ": " + why;
     }
-    return fs::temp_directory_path();
+    std::error_code error;
+    fs::path temp = fs::temp_directory_path(error);
+    return error ? fs::path("/tmp") : temp;
 }
-}  // namespace
+
+int RemoveStaleWorkFolders(const fs::path& base) {
+    if (!base.empty()) return sys::RemoveLeftovers(base, sys::LeftoverKind::Folder, WorkFolderWriter);
+    const fs::path work = WorkBaseFolder();
+    std::error_code error;
+    const fs::path temp = fs::temp_directory_path(error);
+    int removed = sys::RemoveLeftovers(work, sys::LeftoverKind::Folder, WorkFolderWriter);
+    if (!error && !fs::equivalent(temp, work, error))
+        removed += sys::RemoveLeftovers(temp, sys::LeftoverKind::Folder, WorkFolderWriter);
+    return removed;
+}
 
 WorkFolder::WorkFolder() {
     // mkdtemp makes a fresh folder of mode 0700 that no one else can have prepared.
-    std::string pattern = (baseFolder() / "korvel-work-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a work folder in " + pattern);
-    path_ = pattern;
+    std::error_code error;
+    const fs::path temp = fs::temp_directory_path(error);
+    if (!MakeIn(WorkBaseFolder(), path_) && (error || !MakeIn(temp, path_)) && !MakeIn("/tmp", path_))
+        throw std::runtime_error("cannot create a work folder in " + WorkBaseFolder().string());
 }
 
 WorkFolder::~WorkFolder() {

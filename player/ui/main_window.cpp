@@ -3,14 +3,19 @@
 #include "player/core/media_files.h"
 #include "player/core/open_dialog.h"
 #include "player/core/player.h"
+#include "platform/system/program_folder.h"
 #include "player/playlist_control/fancy_list.h"
+#include "player/common/window_geometry.h"
+#include "player/ui/about_dialog.h"
+#include "player/ui/audio_logo.h"
+#include "player/ui/client_layout.h"
+#include "player/ui/five_pane_splitter.h"
 #include "player/ui/progress_bar.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QDragEnterEvent>
@@ -18,12 +23,15 @@
 #include <QUrl>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QPainter>
+#include <QPaintEvent>
 #include <QScreen>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <QWindow>
-#include <QSplitter>
-#include <QToolButton>
-#include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcWindow, "korvel.window", QtInfoMsg)
 
@@ -32,89 +40,109 @@ namespace korvel::ui {
 using core::ChromeButton;
 using playlist_control::FancyList;
 
-MainWindow::MainWindow(QWidget* parent)
-    : QWidget(parent),
+namespace {
+
+QRect toQRect(const chrome::Rect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
+constexpr int index(ChromeButton button) { return static_cast<int>(button); }
+const QColor kBackground(0x16, 0x19, 0x1e);
+
+}  // namespace
+
+MainWindow::MainWindow(const SkinImages& skin, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      skin_(skin),
       lblCaption_(new QLabel(this)),
-      splitter_(new QSplitter(this)),
-      FancyList1_(new FancyList(splitter_)),
-      fraVideo_(new QFrame(splitter_)),
-      progress_(new ProgressBar(this)),
+      SSSplitMain_(new FivePaneSplitter(this)),
+      FancyList1_(new FancyList(SSSplitMain_)),
+      fraVideo_(new QFrame(SSSplitMain_)),
+      VLCAudioLogo_(new AudioLogo(QString::fromStdString(sys::programFolder() + "Audio.JPG"), fraVideo_)),
+      progress_(new ProgressBar(skin_, this)),
       lblTimeElapsed_(new QLabel(QStringLiteral("00:00:00 / 00:00:00"), this)),
       lblRate_(new QLabel(this)),
       status_(new QLabel(this)),
-      volume_(new VolumeSlider(this)),
-      transportBar_(new QWidget(this)) {
+      cancelAdding_(new QLabel(this)),
+      lblVolume_(new QLabel(QStringLiteral("0"), this)),
+      volume_(new VolumeSlider(skin_, this)) {
     setObjectName(QStringLiteral("frmMain"));
-    setAutoFillBackground(true);
+    // The video frame is a native window for the engine; its siblings (the caption, the bars)
+    // stay plain widgets, so the window system's pointer position is the window's own and the
+    // system move started from a press on them starts where the pointer is.
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    // Every pixel is the paint's own: nothing to clear first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
     QPalette frame = palette();
-    frame.setColor(QPalette::Window, QColor(0x2b, 0x30, 0x38));
+    frame.setColor(QPalette::Window, kBackground);
     frame.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xe8));
     setPalette(frame);
     lblCaption_->setObjectName(QStringLiteral("lblCaption"));
-    lblCaption_->setContentsMargins(8, 4, 8, 4);
+    // The title label is part of the title bar: a press on it moves the window and a
+    // double-click maximizes, exactly as on the bar itself, so the bar's own handling takes its
+    // mouse (the window system's move then starts from the window's own press).
+    lblCaption_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    lblRate_->setObjectName(QStringLiteral("lblRate"));
+    lblTimeElapsed_->setObjectName(QStringLiteral("lblTimeElapsed"));
+    lblVolume_->setObjectName(QStringLiteral("lblVolume"));
+    const auto styleLabel = [](QLabel* label, QColor colour, bool bold, int points = 9) {
+        QFont font(QStringLiteral("Tahoma"), points);
+        font.setBold(bold);
+        label->setFont(font);
+        QPalette text = label->palette();
+        text.setColor(QPalette::WindowText, colour);
+        label->setPalette(text);
+    };
+    // Light on the dark panel and title bar.
+    styleLabel(lblCaption_, Qt::white, true);
+    styleLabel(lblRate_, QColor(0xc8, 0xcc, 0xd4), true);
+    styleLabel(lblTimeElapsed_, QColor(0xc8, 0xcc, 0xd4), true);
+    styleLabel(status_, QColor(0xc8, 0xcc, 0xd4), false, 8);
+    cancelAdding_->setObjectName(QStringLiteral("cancelAdding"));
+    cancelAdding_->setFont(status_->font());
+    cancelAdding_->setText(QStringLiteral("<a href=\"cancel\" style=\"color:#86f5e8\">Cancel</a>"));
+    cancelAdding_->setToolTip(tr("Stop adding the files still waiting"));
+    cancelAdding_->hide();
+    connect(cancelAdding_, &QLabel::linkActivated, this, [this] {
+        if (player_) player_->Execute("CancelAdding");
+    });
+    // Small: it has the 17 pixels right of the volume slider.
+    styleLabel(lblVolume_, Qt::white, false, 7);
+    // "100" in the 17 pixels between the slider's end and the window's edge.
+    QFont small = lblVolume_->font();
+    small.setPixelSize(8);
+    lblVolume_->setFont(small);
+    lblVolume_->setAlignment(Qt::AlignCenter);
+    lblVolume_->setFixedSize(17, 12);
+    // Entering these from the surface leaves it: no face stays hovered, no sizing arrow stays.
+    for (QWidget* child : std::initializer_list<QWidget*>{SSSplitMain_, progress_, volume_}) child->installEventFilter(this);
+    // The labels on the panel let the mouse through to the surface under them.
+    for (QLabel* label : {lblTimeElapsed_, lblRate_, status_, lblVolume_})
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
     fraVideo_->setObjectName(QStringLiteral("fraVideo"));
     fraVideo_->setAutoFillBackground(true);
     QPalette black = fraVideo_->palette();
     black.setColor(QPalette::Window, Qt::black);
     fraVideo_->setPalette(black);
-    fraVideo_->setMinimumSize(160, 120);
     FancyList1_->setObjectName(QStringLiteral("FancyList1"));
-    splitter_->addWidget(FancyList1_);
-    splitter_->addWidget(fraVideo_);
-    splitter_->setStretchFactor(1, 1);
-    splitter_->setSizes({150, 230});
-    setAcceptDrops(true);
-
-    auto* buttons = new QHBoxLayout(transportBar_);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(2);
-    addButton(ChromeButton::Open, QStringLiteral("Open"), tr("Open files"));
-    addButton(ChromeButton::Previous, QStringLiteral("|◀"), tr("Previous"));
-    addButton(ChromeButton::Rewind, QStringLiteral("◀◀"), tr("Rewind (hold)"));
-    addButton(ChromeButton::Stop, QStringLiteral("■"), tr("Stop"));
-    addButton(ChromeButton::Play, QStringLiteral("▶"), tr("Play"));
-    addButton(ChromeButton::Pause, QStringLiteral("❚❚"), tr("Pause"));
-    addButton(ChromeButton::FastForward, QStringLiteral("▶▶"), tr("Fast forward (hold)"));
-    addButton(ChromeButton::Next, QStringLiteral("▶|"), tr("Next"));
-    addButton(ChromeButton::FullScreen, QStringLiteral("⛶"), tr("Full screen"));
-    addButton(ChromeButton::Playlist, QStringLiteral("☰"), tr("Show or hide the playlist"));
-    addButton(ChromeButton::Sound, QStringLiteral("♪"), tr("Mute"));
-    buttons_.at(ChromeButton::Sound)->setCheckable(true);
-    buttons->addStretch(1);
-    buttons->addWidget(volume_);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 0, 4, 4);
-    layout->setSpacing(4);
-    layout->addWidget(lblCaption_);
-    layout->addWidget(splitter_, 1);
-    layout->addWidget(progress_);
-    auto* status = new QHBoxLayout;
-    status->addWidget(lblTimeElapsed_);
-    status->addStretch(1);
-    status->addWidget(status_);
-    status->addWidget(lblRate_);
+    FancyList1_->hide();
+    SSSplitMain_->setControl(Pane::Centre, fraVideo_);
+    layout_ = std::make_unique<ClientLayout>(ClientLayout::Parts{*this, *SSSplitMain_, *FancyList1_, *lblCaption_,
+                                                                 *lblRate_, *lblTimeElapsed_, *lblVolume_});
+    layout_->onRememberSize = [this](int w, int h) {
+        if (player_) player_->RememberWindowSize(w, h);
+    };
+    layout_->onRepaintChrome = [this] { update(); };
     lblRate_->hide();
-    layout->addLayout(status);
-    layout->addWidget(transportBar_);
+    setAcceptDrops(true);
+    resize(common::kStartWidthPx, common::kStartHeightPx);
+    layOutChrome();
 }
 
 MainWindow::~MainWindow() { detach(); }
 
 void MainWindow::detach() {
+    VLCAudioLogo_->detach();
     if (player_) player_->events().unsubscribe(*this);
     player_ = nullptr;
-}
-
-QToolButton* MainWindow::addButton(ChromeButton id, const QString& text, const QString& tip) {
-    auto* button = new QToolButton(transportBar_);
-    button->setText(text);
-    button->setToolTip(tip);
-    button->setAutoRaise(true);
-    button->setMinimumSize(26, 26);
-    transportBar_->layout()->addWidget(button);
-    buttons_[id] = button;
-    return button;
 }
 
 namespace {
@@ -128,55 +156,253 @@ std::vector<std::string> toPaths(const QStringList& files) {
 void MainWindow::attach(core::Player& player) {
     player_ = &player;
     fraVideo_->installEventFilter(this);
-    for (const auto& [id, button] : buttons_) {
-        // A held button acts on press and release, the others on click.
-        connect(button, &QToolButton::pressed, this, [&player, id = id] { player.PressButton(id); });
-        connect(button, &QToolButton::released, this, [&player, id = id] { player.ReleaseButton(id); });
-        connect(button, &QToolButton::clicked, this, [&player, id = id] { player.ClickButton(id); });
-    }
     connect(progress_, &ProgressBar::leftButtonAt, this,
             [this, &player](int x) { player.ProgressLeftButton(x, progress_->width()); });
     connect(progress_, &ProgressBar::otherButtonAt, this,
             [this, &player](int x) { player.ProgressOtherButton(x, progress_->width()); });
     connect(volume_, &VolumeSlider::pressedAt, this,
-            [this, &player](int x) { player.VolumeSliderAt(x, volume_->width()); });
+            [&player](int x) { player.VolumeSliderAt(x, chrome::kSliderWidth); });
     connect(FancyList1_, &FancyList::Click, this, [&player] { player.PlaylistClick(); });
     connect(FancyList1_, &FancyList::DblClick, this, [&player] { player.PlaylistDblClick(); });
     connect(FancyList1_, &FancyList::OLEDragDrop, this,
             [&player](const QStringList& files) { player.PlaylistDrop(toPaths(files)); });
 
     player.events().subscribe(*this);
+    VLCAudioLogo_->attach(player);
     // Show the state as it is now; events keep it in step from here on.
-    for (const auto& [id, button] : buttons_) buttonChanged(id);
+    for (int i = 0; i < core::kChromeButtonCount; ++i) buttonChanged(static_cast<ChromeButton>(i));
     captionChanged();
     progressChanged();
     rateLabelChanged();
     statusChanged();
+    commandChanged("CancelAdding");
     volumeChanged();
     playlistShownChanged();
 }
 
+// ---- The drawn chrome ----------------------------------------------------------------------
+
+void MainWindow::setMenuStrip(QWidget* bar) {
+    menuStrip_ = bar;
+    placeMenuStrip();
+}
+
+void MainWindow::placeMenuStrip() {
+    if (!menuStrip_) return;
+    menuStrip_->setGeometry(15, 31, std::max(0, width() - 30), 26);
+    menuStrip_->raise();
+}
+
+void MainWindow::layOutChrome() {
+    const core::ScreenMetrics m = screen();
+    mouse_.setMetrics({m.twipsPerPixelX, m.twipsPerPixelY, 64,
+                       common::PixelsToTwips(common::kMinimumSizePx, m.twipsPerPixelX),
+                       common::PixelsToTwips(common::kMinimumSizePx, m.twipsPerPixelY)});
+    mouse_.setSize(width(), height());
+    const chrome::Layout& l = mouse_.layout();
+    progress_->setGeometry(toQRect(l.progress));
+    volume_->move(l.slider.left, l.slider.top - VolumeSlider::kOverhang);
+    layOutClientArea();
+    placeMenuStrip();
+}
+
+WindowState MainWindow::layoutState() const {
+    WindowState state;
+    state.width = width();
+    state.height = height();
+    state.minimized = isMinimized();
+    state.maximized = QWidget::isMaximized();
+    state.fullScreen = videoFullScreen_;
+    state.startupInProgress = !player_ || player_->StartupInProgress();
+    state.playlistVisible = player_ && player_->playlistShown();
+    state.configuredPosition = player_ ? player_->settings().PlaylistPosition : kPlaylistLeft;
+    return state;
+}
+
+void MainWindow::layOutClientArea() {
+    layout_->WindowResize(layoutState());
+    const int h = height(), w = width();
+    // Between the open button and the sound button.
+    const int statusRight = w - 104 - 4;
+    cancelAdding_->adjustSize();
+    cancelAdding_->move(statusRight - cancelAdding_->width(), h - 28);
+    const int statusWidth = statusRight - 116 - (cancelAdding_->isVisible() ? cancelAdding_->width() + 6 : 0);
+    status_->setGeometry(116, h - 28, std::max(0, statusWidth), status_->sizeHint().height());
+}
+
+void MainWindow::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    const QRegion& dirty = event->region();
+    painter.setClipRegion(dirty);
+    painter.fillRect(event->rect(), kBackground);
+    if (videoFullScreen_) return;
+    const bool muted = player_ && player_->transport().IsMuted();
+    // In the table's order; only the pieces that meet the part to draw.
+    for (const chrome::Piece& piece : mouse_.layout().pieces) {
+        const QRect rect = toQRect(piece.rect);
+        if (rect.isEmpty() || !dirty.intersects(rect)) continue;
+        const int slot = chrome::PieceSlot(*piece.row, mouse_.state(piece.row->hit), muted);
+        DrawSkinImage(painter, skin_, slot, rect.x(), rect.y(), rect.width(), rect.height());
+    }
+}
+
+void MainWindow::repaintPieces(const std::vector<int>& indexes) {
+    for (int i : indexes) refreshButton(i);
+}
+
+void MainWindow::refreshButton(int i) {
+    if (i >= 0 && i < core::kChromeButtonCount) update(toQRect(mouse_.layout().drawn[static_cast<std::size_t>(i)]));
+}
+
+void MainWindow::apply(const chrome::Outcome& outcome) {
+    repaintPieces(outcome.changed);
+    if (outcome.sizeTwips && !isMaximized()) {
+        const core::ScreenMetrics m = screen();
+        resize(static_cast<int>(std::lround(outcome.sizeTwips->first / m.twipsPerPixelX)),
+               static_cast<int>(std::lround(outcome.sizeTwips->second / m.twipsPerPixelY)));
+    }
+    for (const chrome::Step& step : outcome.steps) {
+        const auto button = static_cast<ChromeButton>(step.index);
+        switch (step.kind) {
+        case chrome::Step::PressButton:
+            if (player_) player_->PressButton(button);
+            break;
+        case chrome::Step::ReleaseButton:
+            if (player_) player_->ReleaseButton(button);
+            break;
+        case chrome::Step::ClickButton:
+            if (player_) player_->ClickButton(button);
+            break;
+        case chrome::Step::Close:
+            close();
+            break;
+        case chrome::Step::Minimize:
+            showMinimized();
+            break;
+        case chrome::Step::ToggleMaximize:
+            apply(mouse_.toggleMaximize(isMaximized()));
+            break;
+        case chrome::Step::Maximize:
+            if (player_) player_->RememberWindowPosition();
+            showMaximized();
+            break;
+        case chrome::Step::Restore:
+            showNormal();
+            break;
+        case chrome::Step::BeginWindowDrag:
+            BeginWindowDrag();
+            break;
+        case chrome::Step::BeginResize:
+            // A maximized window keeps its size; elsewhere the window system resizes if it can.
+            if (isMaximized() || beginSystemResize(step.edges)) {
+                mouse_.endEdgeDrag();
+                clickPending_ = false;
+            }
+            break;
+        }
+    }
+}
+
+void MainWindow::BeginWindowDrag() {
+    clickPending_ = false;
+    if (isMaximized()) return;
+    QWindow* handle = windowHandle();
+    // Placed by the window manager, the native window may not know where it stands (it reads
+    // 0,0 under openbox until it is first moved), and the system move would then start from the
+    // wrong point and make the window jump. It is told first.
+    if (handle && handle->position() != pos()) handle->setPosition(pos());
+    if (handle && handle->startSystemMove()) return;
+    // No system move here: the window follows the pointer until the button is released.
+    ownMove_ = QCursor::pos() - frameGeometry().topLeft();
+}
+
+bool MainWindow::beginSystemResize(unsigned edges) {
+    QWindow* handle = windowHandle();
+    if (!handle) return false;
+    Qt::Edges qtEdges;
+    if (edges & chrome::RightEdge) qtEdges |= Qt::RightEdge;
+    if (edges & chrome::BottomEdge) qtEdges |= Qt::BottomEdge;
+    return handle->startSystemResize(qtEdges);
+}
+
+namespace {
+QPoint at(const QMouseEvent* event) { return event->position().toPoint(); }
+}  // namespace
+
+void MainWindow::mousePressEvent(QMouseEvent* event) {
+    if (videoFullScreen_) return QWidget::mousePressEvent(event);
+    clickPending_ = event->button() == Qt::LeftButton;
+    apply(mouse_.press(at(event).x(), at(event).y()));
+}
+
+void MainWindow::mouseMoveEvent(QMouseEvent* event) {
+    if (videoFullScreen_) return QWidget::mouseMoveEvent(event);
+    if (ownMove_ && (event->buttons() & Qt::LeftButton)) {
+        move(event->globalPosition().toPoint() - *ownMove_);
+        return;
+    }
+    const chrome::Outcome outcome = mouse_.move(at(event).x(), at(event).y(), event->buttons() != Qt::NoButton);
+    switch (outcome.pointer) {
+    case chrome::Pointer::Arrow: unsetCursor(); break;
+    case chrome::Pointer::SizeWE: setCursor(Qt::SizeHorCursor); break;
+    case chrome::Pointer::SizeNS: setCursor(Qt::SizeVerCursor); break;
+    case chrome::Pointer::SizeNWSE: setCursor(Qt::SizeFDiagCursor); break;
+    }
+    apply(outcome);
+}
+
+void MainWindow::mouseReleaseEvent(QMouseEvent* event) {
+    if (videoFullScreen_) return QWidget::mouseReleaseEvent(event);
+    ownMove_.reset();
+    const QPoint p = at(event);
+    apply(mouse_.release(p.x(), p.y()));
+    // The click follows the release, matched against the piece under the pointer now.
+    if (std::exchange(clickPending_, false) && event->button() == Qt::LeftButton) apply(mouse_.click(p.x(), p.y()));
+}
+
+void MainWindow::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (videoFullScreen_) return QWidget::mouseDoubleClickEvent(event);
+    const QPoint p = at(event);
+    const chrome::Outcome outcome = mouse_.doubleClick(p.x(), p.y());
+    // A double-click that does nothing of its own is a press again, and its release a click.
+    const bool actsAsPress = std::none_of(outcome.steps.begin(), outcome.steps.end(), [](const chrome::Step& s) {
+        return s.kind == chrome::Step::ToggleMaximize || s.kind == chrome::Step::Close;
+    });
+    clickPending_ = actsAsPress && event->button() == Qt::LeftButton;
+    apply(outcome);
+}
+
+void MainWindow::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    apply(mouse_.leave());
+}
+
 void MainWindow::buttonChanged(ChromeButton id) {
-    if (auto it = buttons_.find(id); it != buttons_.end())
-        it->second->setEnabled(player_->buttonState(id) != core::ButtonState::Disabled);
+    const int i = index(id);
+    if (mouse_.setDisabled(i, player_->buttonState(id) == core::ButtonState::Disabled)) refreshButton(i);
 }
 
 void MainWindow::captionChanged() {
     const QString text = QString::fromStdString(player_->TitleText());
     qCDebug(lcWindow).noquote() << "caption" << text;
     setWindowTitle(text);
-    lblCaption_->setText(text);
-    lblCaption_->setToolTip(text);
+    layout_->setTitle(text);
 }
 
 void MainWindow::progressChanged() {
-    progress_->setFilledWidth(static_cast<int>(player_->position().progress() * progress_->width()));
-    lblTimeElapsed_->setText(QString::fromStdString(player_->position().timeLabel()));
+    progress_->setFraction(player_->position().progress());
+    const QString time = QString::fromStdString(player_->position().timeLabel());
+    if (lblTimeElapsed_->text() != time) {
+        lblTimeElapsed_->setText(time);
+        lblTimeElapsed_->adjustSize();
+        lblTimeElapsed_->move((width() - lblTimeElapsed_->width()) / 2, lblTimeElapsed_->y());
+    }
 }
 
 void MainWindow::rateLabelChanged() {
     lblRate_->setText(QString::fromStdString(player_->position().rateLabel()));
-    lblRate_->setVisible(player_->position().rateLabelVisible());
+    lblRate_->adjustSize();
+    lblRate_->setVisible(player_->position().rateLabelVisible() && !videoFullScreen_);
 }
 
 void MainWindow::statusChanged() {
@@ -184,22 +410,31 @@ void MainWindow::statusChanged() {
     status_->repaint();  // shown now: the next probe may take a while
 }
 
+void MainWindow::commandChanged(std::string_view key) {
+    if (key != "CancelAdding") return;
+    cancelAdding_->setVisible(player_->State(key).enabled && !videoFullScreen_);
+    layOutClientArea();
+}
+
 void MainWindow::volumeChanged() {
     const core::Transport& transport = player_->transport();
-    volume_->setKnobLeft(core::KnobLeftFor(transport.volume(), volume_->width()));
+    volume_->setKnobLeft(core::KnobLeftFor(transport.volume(), chrome::kSliderWidth));
     qCDebug(lcWindow) << "volume" << transport.volume() << "muted" << transport.IsMuted();
-    QToolButton* sound = buttons_.at(ChromeButton::Sound);
-    sound->setChecked(transport.IsMuted());
-    sound->setToolTip(transport.IsMuted() ? tr("Unmute") : tr("Mute"));
+    lblVolume_->setText(QString::number(transport.volume()));
+    refreshButton(index(ChromeButton::Sound));  // the muted faces, or the sound-on ones
 }
 
 void MainWindow::fullScreenChanged() { setVideoFullScreen(player_->transport().fullScreen()); }
 
-void MainWindow::playlistShownChanged() { FancyList1_->setVisible(player_->playlistShown() && !videoFullScreen_); }
+void MainWindow::playlistShownChanged() {
+    layout_->dockFor(layoutState());
+    qCDebug(lcWindow) << "playlist" << (FancyList1_->isVisibleTo(this) ? "shown" : "hidden");
+}
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (player_) progressChanged();
+    if (videoFullScreen_) return layOutClientArea();
+    layOutChrome();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -207,7 +442,26 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         player_->Execute("FullScreen");
         return true;
     }
+    if (event->type() == QEvent::Enter &&
+        (watched == SSSplitMain_ || watched == progress_ || watched == volume_)) {
+        unsetCursor();
+        apply(mouse_.leave());
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+bool MainWindow::event(QEvent* event) {
+    // The title label takes no mouse of its own, so its tooltip (the whole title when the
+    // label shows it shortened) is shown from here.
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        if (lblCaption_->isVisible() && lblCaption_->geometry().contains(help->pos())) {
+            if (lblCaption_->toolTip().isEmpty()) QToolTip::hideText();
+            else QToolTip::showText(help->globalPos(), lblCaption_->toolTip(), this, lblCaption_->geometry());
+            return true;
+        }
+    }
+    return QWidget::event(event);
 }
 
 core::ScreenMetrics MainWindow::screen() const {
@@ -279,8 +533,11 @@ private:
 
 QPoint MainWindow::framePositionPx() const {
     // The native window asks the platform for the frame's current size; the widget may have
-    // cached one from before the window manager framed the window.
-    if (const QWindow* handle = windowHandle()) return handle->framePosition();
+    // cached one from before the window manager framed the window. Without a frame the window
+    // is where the widget is (the native window may hold its place in a window manager's
+    // reparenting frame instead).
+    if (const QWindow* handle = windowHandle(); handle && !handle->frameMargins().isNull())
+        return handle->framePosition();
     return pos();
 }
 
@@ -348,20 +605,31 @@ std::uintptr_t MainWindow::videoWindow() {
 }
 
 void MainWindow::setVideoFullScreen(bool on) {
-    // The video fills the screen: everything around it steps aside.
+    // The video fills the screen: the chrome and everything on it step aside.
     qCDebug(lcWindow) << "full screen" << on;
     videoFullScreen_ = on;
-    for (QWidget* w : std::initializer_list<QWidget*>{lblCaption_, progress_, lblTimeElapsed_, transportBar_})
+    for (QWidget* w : std::initializer_list<QWidget*>{lblCaption_, progress_, lblTimeElapsed_, status_, volume_, lblVolume_})
         w->setVisible(!on);
+    lblRate_->setVisible(!on && player_ && player_->position().rateLabelVisible());
+    cancelAdding_->setVisible(!on && player_ && player_->State("CancelAdding").enabled);
+    if (menuStrip_) menuStrip_->setVisible(!on);
     if (on) {
-        FancyList1_->hide();
-        layout()->setContentsMargins(0, 0, 0, 0);
         showFullScreen();
+    } else if (mouse_.maximized()) {
+        showMaximized();
     } else {
-        layout()->setContentsMargins(4, 0, 4, 4);
-        FancyList1_->setVisible(player_ && player_->playlistShown());
         showNormal();
     }
+    // Also where the window keeps its size (no window manager): the video takes the whole
+    // window, or gives the client area back.
+    if (on) layOutClientArea();
+    else layOutChrome();
+    update();
+}
+
+void MainWindow::showAbout() {
+    AboutDialog about(QString::fromStdString(sys::programFolder()), this);
+    about.exec();
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {

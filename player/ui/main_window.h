@@ -1,22 +1,26 @@
 #pragma once
-// The main window, still unskinned: caption, video frame, playlist, progress bar, time and rate
-// labels and the transport buttons. It runs the player's commands on clicks and keys, repaints
-// from the player's events, and runs the shutdown sequence when it closes.
+// The main window: a frameless window drawn from the skin (title bar, borders, menu strip, the
+// bottom panel and its buttons, progress bar and volume slider) around the client area with the
+// video and the playlist. Its drawn buttons run the player's commands; it moves by its title bar
+// and resizes by its right and bottom edges; it repaints from the player's events and runs the
+// shutdown sequence when it closes.
 
 #include "player/core/chrome_buttons.h"
 #include "player/core/events.h"
 #include "player/core/window_view.h"
+#include "player/ui/chrome_mouse.h"
+#include "player/ui/dock_layout.h"
+#include "player/ui/skin_images.h"
 
 #include <QPoint>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
-#include <map>
+#include <memory>
+#include <optional>
 
 class QFrame;
 class QLabel;
-class QSplitter;
-class QToolButton;
 
 namespace korvel::core {
 class Player;
@@ -27,13 +31,17 @@ class FancyList;
 
 namespace korvel::ui {
 
+class AudioLogo;
+class ClientLayout;
+class FivePaneSplitter;
 class ProgressBar;
 class VolumeSlider;
 
 class MainWindow : public QWidget, public core::WindowView, public core::DialogView, private core::PlayerListener {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    // skin: the pictures read at start-up; they outlive the window.
+    explicit MainWindow(const SkinImages& skin, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Runs once, when the window closes (by the user, the desktop session or a signal).
@@ -56,10 +64,22 @@ public:
     std::uintptr_t videoWindow() override;
     std::vector<std::string> showOpenDialog(const std::string& title, const std::string& filter,
                                             const std::string& initialFolder) override;
+    void showAbout() override;
 
     QFrame* videoFrame() const { return fraVideo_; }
+    // The menu bar, placed on the menu strip.
+    void setMenuStrip(QWidget* bar);
+    // The chrome's pieces and rectangles at the window's current size, and its buttons' faces.
+    const chrome::ChromeMouse& chrome() const { return mouse_; }
 
 protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -68,7 +88,16 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QToolButton* addButton(core::ChromeButton button, const QString& text, const QString& tip);
+    // The chrome: the outcome of a mouse event carried out.
+    void apply(const chrome::Outcome& outcome);
+    void repaintPieces(const std::vector<int>& indexes);
+    void refreshButton(int index);
+    void BeginWindowDrag();
+    bool beginSystemResize(unsigned edges);
+    void layOutChrome();
+    // The client area and the labels, in the rectangles the chrome leaves for them.
+    void layOutClientArea();
+    WindowState layoutState() const;
     void setVideoFullScreen(bool on);
 
     // core::PlayerListener: what the player announces, shown.
@@ -77,23 +106,35 @@ private:
     void progressChanged() override;
     void rateLabelChanged() override;
     void statusChanged() override;
+    void commandChanged(std::string_view key) override;
     void volumeChanged() override;
     void fullScreenChanged() override;
     void playlistShownChanged() override;
 
+    ScaledSkin skin_;
+    chrome::ChromeMouse mouse_;
+    // A press on the surface that no drag took: its release is a click.
+    bool clickPending_ = false;
+    // Moving the window ourselves where the window system does not: the pointer's offset from
+    // the window's corner.
+    std::optional<QPoint> ownMove_;
+
     QLabel* lblCaption_;
-    QSplitter* splitter_;
+    FivePaneSplitter* SSSplitMain_;
     playlist_control::FancyList* FancyList1_;
     QFrame* fraVideo_;
+    AudioLogo* VLCAudioLogo_;
     ProgressBar* progress_;
     QLabel* lblTimeElapsed_;
     QLabel* lblRate_;
     QLabel* status_;
+    QLabel* cancelAdding_;  // ends the adding of the files still queued
+    QLabel* lblVolume_;
     VolumeSlider* volume_;
-    QWidget* transportBar_;
-    std::map<core::ChromeButton, QToolButton*> buttons_;
+    std::unique_ptr<ClientLayout> layout_;
     // The window's position is its frame's top-left (what the user sees move), both when it is
-    // placed and when it is read back; its size is the inner area's.
+    // placed and when it is read back; its size is the inner area's. Frameless, the two agree
+    // unless a window manager frames the window anyway.
     QPoint framePositionPx() const;
     void placeFrame();
     void moveFrameTo(QPoint topLeft);
@@ -107,6 +148,8 @@ private:
     // Placed before the window manager framed the window: the frame's size was not known yet.
     bool placementPending_ = false;
     QPointer<QObject> exposureWatch_;
+    QWidget* menuStrip_ = nullptr;
+    void placeMenuStrip();
     bool videoFullScreen_ = false;
     core::Player* player_ = nullptr;
     bool unloaded_ = false;

@@ -1,24 +1,40 @@
 #include "player/ui/progress_bar.h"
 
+#include "player/ui/chrome_layout.h"
+#include "player/ui/skin_images.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace korvel::ui {
 
-ProgressBar::ProgressBar(QWidget* parent) : QWidget(parent) {
-    setFixedHeight(10);
+ProgressBar::ProgressBar(ScaledSkin& skin, QWidget* parent) : QWidget(parent), skin_(skin) {
+    setFixedHeight(chrome::kProgressHeight);
     setCursor(Qt::PointingHandCursor);
 }
 
-void ProgressBar::setFilledWidth(int pixels) {
-    filled_ = std::clamp(pixels, 0, width());
-    update();
+void ProgressBar::setFraction(double fraction) {
+    fraction_ = fraction;
+    const chrome::Rect fill = chrome::ProgressFill(chrome::Rect::at(0, 0, width(), height()), fraction);
+    if (fill.width() == filled_) return;
+    const int from = std::min(filled_, fill.width()), to = std::max(filled_, fill.width());
+    filled_ = fill.width();
+    // The fill is stretched, so its whole length changes; the background under it only where
+    // the end moved.
+    update(QRect(0, fill.top, to, fill.height()).united(QRect(from, 0, to - from, height())));
+}
+
+void ProgressBar::resizeEvent(QResizeEvent*) {
+    filled_ = chrome::ProgressFill(chrome::Rect::at(0, 0, width(), height()), fraction_).width();
 }
 
 void ProgressBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(0x50, 0x56, 0x60));
-    painter.fillRect(QRect(0, 0, filled_, height()), QColor(0x4a, 0x9e, 0xe8));
+    DrawSkinImage(painter, skin_, chrome::slot::ProgressBack, 0, 0, width(), height());
+    const chrome::Rect fill = chrome::ProgressFill(chrome::Rect::at(0, 0, width(), height()), fraction_);
+    if (!fill.empty()) DrawSkinImage(painter, skin_, chrome::slot::ProgressFill, fill.left, fill.top, fill.width(), fill.height());
 }
 
 void ProgressBar::mousePressEvent(QMouseEvent* event) {
@@ -31,17 +47,22 @@ void ProgressBar::mouseMoveEvent(QMouseEvent* event) {
     if (event->buttons() & Qt::LeftButton) Q_EMIT leftButtonAt(static_cast<int>(event->position().x()));
 }
 
-VolumeSlider::VolumeSlider(QWidget* parent) : QWidget(parent) { setFixedSize(110, 14); }
+VolumeSlider::VolumeSlider(ScaledSkin& skin, QWidget* parent) : QWidget(parent), skin_(skin) {
+    setFixedSize(chrome::kSliderWidth, chrome::kKnobHeight);
+    setCursor(Qt::PointingHandCursor);
+}
 
 void VolumeSlider::setKnobLeft(int pixels) {
+    if (pixels == knob_) return;
+    const QRect before(knob_, 0, chrome::kKnobWidth, height());
     knob_ = pixels;
-    update();
+    update(before.united(QRect(knob_, 0, chrome::kKnobWidth, height())));
 }
 
 void VolumeSlider::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(QRect(3, height() / 2 - 1, width() - 6, 3), QColor(0x80, 0x86, 0x90));
-    painter.fillRect(QRect(knob_, 1, 6, height() - 2), QColor(0xe8, 0xe8, 0xe8));
+    DrawSkinImage(painter, skin_, chrome::slot::Slider, 0, kOverhang, chrome::kSliderWidth, chrome::kSliderHeight);
+    DrawSkinImage(painter, skin_, chrome::slot::SliderKnob, knob_, 0, chrome::kKnobWidth, chrome::kKnobHeight);
 }
 
 void VolumeSlider::mousePressEvent(QMouseEvent* event) { Q_EMIT pressedAt(static_cast<int>(event->position().x())); }

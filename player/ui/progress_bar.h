@@ -1,16 +1,21 @@
 #pragma once
-// The progress bar: a background the length of the entry and the played part inside it. It
-// reports presses and drags in its own pixels; the player decides what they mean.
+// The progress bar and the volume slider, drawn from the window's skin. Each reports presses and
+// drags in its own pixels; the player decides what they mean.
 
 #include <QWidget>
 
 namespace korvel::ui {
 
+class ScaledSkin;
+
+// The background the length of the entry (14 high) and the played part inside it (9 high, 2
+// below its top).
 class ProgressBar : public QWidget {
     Q_OBJECT
 public:
-    explicit ProgressBar(QWidget* parent = nullptr);
-    void setFilledWidth(int pixels);
+    ProgressBar(ScaledSkin& skin, QWidget* parent = nullptr);
+    // The played fraction, 0..1; only the strip that changed is drawn again.
+    void setFraction(double fraction);
     int filledWidth() const { return filled_; }
 
 Q_SIGNALS:
@@ -21,17 +26,22 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    ScaledSkin& skin_;
+    double fraction_ = 0;
     int filled_ = 0;
 };
 
-// The volume slider: presses and drags in its own pixels; the knob where the player puts it.
+// The slider's background (61 × 12) with its knob (10 × 17) standing out above and below it.
 class VolumeSlider : public QWidget {
     Q_OBJECT
 public:
-    explicit VolumeSlider(QWidget* parent = nullptr);
+    VolumeSlider(ScaledSkin& skin, QWidget* parent = nullptr);
     void setKnobLeft(int pixels);
+    // How far the knob stands out above the background: the widget starts that much higher.
+    static constexpr int kOverhang = 2;
 
 Q_SIGNALS:
     void pressedAt(int x);
@@ -42,6 +52,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
+    ScaledSkin& skin_;
     int knob_ = 0;
 };
 

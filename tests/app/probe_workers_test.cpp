@@ -1,5 +1,6 @@
 #include "player/app/probe_workers.h"
 #include "player/core/startup.h"
+#include "player/probe/probe_cache.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,15 @@ bool SpinUntil(const std::function<bool()>& done, int ms = 30000) {
     return done();
 }
 
+// A program folder whose ffmpeg never finishes: it notes its process id and sleeps.
+fs::path HangingTools(const fs::path& folder) {
+    const fs::path program = folder / "program";
+    fs::create_directories(program);
+    std::ofstream(program / "ffmpeg") << "#!/bin/sh\necho $$ >> '" << (folder / "pids").string() << "'\nexec sleep 120\n";
+    ::chmod((program / "ffmpeg").c_str(), 0755);
+    return program;
+}
+
 class ProbeWorkersTest : public ::testing::Test {
 protected:
     void SetUp() override { App(); }
@@ -63,7 +73,8 @@ TEST_F(ProbeWorkersTest, EachFileGetsItsOwnAnswerWhileSeveralRunAtOnce) {
     clips.push_back(fifo);
     clips.push_back(directory);
 
-    app::ProbeWorkers workers("/nonexistent/", maps.audio, maps.video, 3);
+    probe::ProbeCache cache((folder.path() / "cache").string());
+    app::ProbeWorkers workers("/nonexistent/", maps.audio, maps.video, &cache, 3);
     std::map<std::string, core::ProbeOutcome> answers;
     for (const std::string& clip : clips)
         workers.Start(clip, [&answers, clip](core::ProbeOutcome outcome) { answers[clip] = std::move(outcome); });
@@ -80,15 +91,20 @@ TEST_F(ProbeWorkersTest, EachFileGetsItsOwnAnswerWhileSeveralRunAtOnce) {
         EXPECT_FALSE(answers[refused].ok) << refused;
         EXPECT_FALSE(answers[refused].reason.empty()) << refused;
     }
-}
 
-// A program folder whose ffmpeg never finishes: it notes its process id and sleeps.
-fs::path HangingTools(const fs::path& folder) {
-    const fs::path program = folder / "program";
-    fs::create_directories(program);
-    std::ofstream(program / "ffmpeg") << "#!/bin/sh\necho $$ >> '" << (folder / "pids").string() << "'\nexec sleep 120\n";
-    ::chmod((program / "ffmpeg").c_str(), 0755);
-    return program;
+    // Again, with tools that would hang: the cache answers and no tool runs.
+    const fs::path hanging = HangingTools(folder.path());
+    app::ProbeWorkers again(hanging.string() + "/", maps.audio, maps.video, &cache, 3);
+    std::map<std::string, core::ProbeOutcome> cached;
+    for (int i = 0; i < 6; ++i)
+        again.Start(clips[i], [&cached, clip = clips[i]](core::ProbeOutcome outcome) { cached[clip] = std::move(outcome); });
+    ASSERT_TRUE(SpinUntil([&] { return cached.size() == 6; }));
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_TRUE(cached[clips[i]].ok);
+        EXPECT_EQ(cached[clips[i]].report, answers[clips[i]].report);
+        EXPECT_EQ(cached[clips[i]].picture, answers[clips[i]].picture);
+    }
+    EXPECT_FALSE(fs::exists(folder.path() / "pids"));
 }
 
 std::vector<pid_t> Pids(const fs::path& file) {
@@ -105,7 +121,7 @@ TEST_F(ProbeWorkersTest, CancellingEndsTheRunningToolsAndNoAnswerFollows) {
     int answered = 0;
     std::vector<pid_t> pids;
     {
-        app::ProbeWorkers workers(program.string() + "/", maps.audio, maps.video, 2);
+        app::ProbeWorkers workers(program.string() + "/", maps.audio, maps.video, nullptr, 2);
         for (int i = 0; i < 4; ++i) workers.Start("/m/" + std::to_string(i) + ".mkv", [&](core::ProbeOutcome) { ++answered; });
         ASSERT_TRUE(SpinUntil([&] { return Pids(folder.path() / "pids").size() == 2; }));
         workers.CancelAll();

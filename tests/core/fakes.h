@@ -33,6 +33,13 @@ struct FakeView : core::WindowView, core::DialogView {
     void flashCaption() override { ++flashes; }
     std::uintptr_t videoWindow() override { return videoHandle; }
 
+    int abouts = 0;
+    bool topmostDuringAbout = false;
+    void showAbout() override {
+        ++abouts;
+        topmostDuringAbout = topmost;
+    }
+
     std::vector<std::string> dialogAnswer;
     std::vector<std::string> dialogFolders;  // the folder each dialog opened in
     std::vector<std::string> showOpenDialog(const std::string&, const std::string&,
@@ -60,6 +67,7 @@ struct EventLog : core::PlayerListener {
     void rateChanged() override { seen.push_back("rate"); }
     void modesChanged() override { seen.push_back("modes"); }
     void captionChanged() override { seen.push_back("caption"); }
+    void playlistShownChanged() override { seen.push_back("playlist"); }
     void fullScreenChanged() override { seen.push_back("fullscreen"); }
     void statusChanged() override { seen.push_back("status"); }
 };

@@ -204,6 +204,19 @@ TEST_F(PlayerTest, ShutdownSavesThePositionUnlessMaximized) {
     player.Unload();
     EXPECT_EQ(ReadSettingsFile(env_.configPath)->WindowLeft, 1234);
 
+    // Maximized by the window's own toggle, which keeps the place it had before.
+    view.maximized = false;
+    view.position = {300, 200};
+    player.RememberWindowPosition();
+    view.maximized = true;
+    view.position = {0, 0};
+    player.Unload();
+    EXPECT_EQ(ReadSettingsFile(env_.configPath)->WindowLeft, 300);
+    EXPECT_EQ(ReadSettingsFile(env_.configPath)->WindowTop, 200);
+    view.maximized = false;
+    view.position = {1234.5, 77.4};
+    player.Unload();
+
     // nor in full screen, where the frame stands at the screen's corner
     view.maximized = false;
     player.LoadThumb("a.mkv", "/m/a.mkv", false, true);
@@ -211,6 +224,54 @@ TEST_F(PlayerTest, ShutdownSavesThePositionUnlessMaximized) {
     ASSERT_TRUE(player.transport().fullScreen());
     player.Unload();
     EXPECT_EQ(ReadSettingsFile(env_.configPath)->WindowLeft, 1234);
+}
+
+TEST_F(PlayerTest, StartUpHidesThePlaylist) {
+    Player player = make();
+    test::EventLog events;
+    player.events().subscribe(events);
+    player.ShowPlaylist(true);
+    player.Load("");
+    EXPECT_FALSE(player.playlistShown());
+    EXPECT_EQ(events.count("playlist"), 2) << testing::PrintToString(events.seen);  // shown, then hidden by the start-up
+    player.events().unsubscribe(events);
+}
+
+TEST_F(PlayerTest, ResizedWindowIsSavedAndAnUnchangedSizeKeepsItsTwips) {
+    // 5821 twips make 388 pixels (388.07): a window still 388 wide keeps the 5821.
+    writeConfig([](Settings& s) {
+        s.RememberLastSize = 1;
+        s.WindowWidth = 5821;
+        s.WindowHeight = 7726;
+    });
+    Player player = make();
+    player.Load("");
+    EXPECT_EQ(view.size, std::make_pair(5821, 7726));
+    player.RememberWindowSize(388, 515);
+    player.Unload();
+    EXPECT_EQ(ReadSettingsFile(env_.configPath)->WindowWidth, 5821);
+    EXPECT_EQ(ReadSettingsFile(env_.configPath)->WindowHeight, 7726);
+
+    player.RememberWindowSize(500, 433);
+    player.Unload();
+    EXPECT_EQ(ReadSettingsFile(env_.configPath)->WindowWidth, 7500);
+    EXPECT_EQ(ReadSettingsFile(env_.configPath)->WindowHeight, 6495);
+
+    // The next start gives the window that size.
+    Player next = make();
+    next.Load("");
+    EXPECT_EQ(view.size, std::make_pair(7500, 6495));
+}
+
+TEST_F(PlayerTest, AboutBoxOpensOutOfTheAlwaysOnTopBand) {
+    writeConfig([](Settings& s) { s.AlwaysOnTop = 1; });
+    Player player = make();
+    player.Load("");
+    ASSERT_TRUE(view.topmost);
+    EXPECT_TRUE(player.Execute("About"));
+    EXPECT_EQ(view.abouts, 1);
+    EXPECT_FALSE(view.topmostDuringAbout);
+    EXPECT_TRUE(view.topmost);
 }
 
 TEST_F(PlayerTest, ShutdownSavesEvenWhenTheFileWasDeleted) {

@@ -118,13 +118,22 @@ protected:
         return list;
     }
     int trackCount() { return static_cast<int>(tracks().size()); }
+    // Whether an entry of the list plays this file.
+    bool listed(const std::string& path) {
+        const QDBusMessage reply = call(kTrackList, QStringLiteral("GetTracksMetadata"), {QVariant::fromValue(tracks())});
+        QList<QVariantMap> entries;
+        if (reply.arguments().isEmpty()) return false;
+        reply.arguments().value(0).value<QDBusArgument>() >> entries;
+        for (const QVariantMap& entry : entries)
+            if (entry.value(QStringLiteral("xesam:url")).toString() == fileUrl(path)) return true;
+        return false;
+    }
     // Adds a new file and waits until it is in the list (adding goes on after the call returns).
     void addTrack(const std::string& path) {
-        const int before = trackCount();
         call(kTrackList, QStringLiteral("AddTrack"),
              {QUrl::fromLocalFile(QString::fromStdString(path)).toString(),
               QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"))), false});
-        EXPECT_TRUE(PlayerSandbox::waitFor([&] { return trackCount() > before; }, std::chrono::seconds(20))) << path;
+        EXPECT_TRUE(PlayerSandbox::waitFor([&] { return listed(path); }, std::chrono::seconds(20))) << path;
     }
     static QString fileUrl(const std::string& path) { return QUrl::fromLocalFile(QString::fromStdString(path)).toString(); }
 

@@ -27,6 +27,9 @@ PlayerSandbox::PlayerSandbox() {
     for (const auto& entry : fs::directory_iterator(fs::path(KORVEL_PLAYER_BINARY).parent_path()))
         if (entry.path().filename().string().find(".so") != std::string::npos)
             fs::copy_file(entry.path(), programFolder() / entry.path().filename());
+    // And its skin, where the build made one.
+    if (const fs::path images = fs::path(KORVEL_PLAYER_BINARY).parent_path() / "images"; fs::is_directory(images))
+        fs::copy(images, programFolder() / "images", fs::copy_options::recursive);
 }
 
 PlayerSandbox::~PlayerSandbox() {
@@ -46,6 +49,7 @@ pid_t PlayerSandbox::start(const std::vector<std::string>& args, const std::file
         "HOME=" + home().string(),
         "XDG_CONFIG_HOME=" + (home() / ".config").string(),
         "XDG_DATA_HOME=" + (home() / ".local/share").string(),
+        "XDG_CACHE_HOME=" + (home() / ".cache").string(),
         "XDG_RUNTIME_DIR=" + (root_ / "run").string(),
         "QT_QPA_PLATFORM=offscreen",
         "QT_LOGGING_RULES=korvel.*=true",

@@ -7,7 +7,14 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <sstream>
+#include <utility>
+#include <vector>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace korvel::test {
 namespace {
@@ -80,6 +87,18 @@ TEST_F(PlayerStartup, ClosingDuringAHungProbeEndsTheToolAndSaves) {
     ASSERT_GT(tool, 0);
     EXPECT_NE(::kill(tool, 0), 0);  // gone with the player
     EXPECT_EQ(ReadBytes(sandbox.configFile()), defaultConfig(sandbox.home()));
+}
+
+TEST_F(PlayerStartup, PlaylistIsHiddenAtStartUp) {
+    // The window opens with the video alone; the playlist waits for its button.
+    const pid_t player = startRunning();
+    EXPECT_EQ(closeWith(player, SIGTERM), 0);
+    std::istringstream log(sandbox.log(player));
+    std::vector<std::string> playlist;
+    for (std::string line; std::getline(log, line);)
+        if (line.rfind("korvel.window: playlist ", 0) == 0) playlist.push_back(line);
+    ASSERT_FALSE(playlist.empty()) << sandbox.log(player);
+    for (const std::string& line : playlist) EXPECT_EQ(line, "korvel.window: playlist hidden");
 }
 
 TEST_F(PlayerStartup, UnreadableSettingsAreReplacedByTheDefaults) {
@@ -209,6 +228,31 @@ TEST_F(PlayerStartup, NewInstancePerFileKeepsEveryStart) {
     EXPECT_EQ(closeWith(a, SIGTERM), 0);
 }
 
+// A folder planted at the records' path is moved aside, and connections that never finish their
+// request (as many as the socket keeps) do not make the next start a player of its own.
+TEST_F(PlayerStartup, SingleInstanceHoldsAgainstAFolderAtItsRecordsAndHeldConnections) {
+    std::filesystem::create_directories(sandbox.instanceRecords() / "planted");
+    const pid_t first = startRunning();
+    EXPECT_NE(sandbox.log(first).find("was a folder; moved aside"), std::string::npos) << sandbox.log(first);
+
+    const std::string socketPath = (sandbox.root() / "run/korvel/ipc.").string() + std::to_string(first);
+    std::vector<int> held;
+    for (int i = 0; i < 40; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        socketPath.copy(addr.sun_path, sizeof addr.sun_path - 1);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        ASSERT_EQ(::send(fd, "KWS", 3, 0), 3);  // the start of a frame, never finished
+        held.push_back(fd);
+    }
+    const pid_t bare = sandbox.start();
+    EXPECT_EQ(sandbox.waitExit(bare, 20s), 0);
+    EXPECT_EQ(sandbox.log(bare).find("korvel.startup: running"), std::string::npos) << sandbox.log(bare);
+    for (const int fd : held) ::close(fd);
+    EXPECT_EQ(closeWith(first, SIGTERM), 0);
+}
+
 TEST_F(PlayerStartup, TenStartsAtOnceLeaveOnePlayer) {
     std::vector<pid_t> starts;
     for (int i = 0; i < 10; ++i) starts.push_back(sandbox.start());
@@ -232,6 +276,80 @@ TEST_F(PlayerStartup, TenStartsAtOnceLeaveOnePlayer) {
     EXPECT_EQ(statuses, std::vector<int>(9, 0));
     EXPECT_TRUE(sandbox.waitUntilRunningPlayer(survivors[0], 20s));
     EXPECT_EQ(closeWith(survivors[0], SIGTERM), 0);
+}
+
+TEST_F(PlayerStartup, ARefusedRuntimeFolderIsReportedAndEveryStartRunsAlone) {
+    namespace fs = std::filesystem;
+    const fs::path runtime = sandbox.root() / "run/korvel";
+    const fs::path temp = sandbox.root() / "tmp";
+    const fs::path inTemp = temp / ("korvel-" + std::to_string(::geteuid()));
+    struct Squat {
+        const char* what;
+        fs::path place;
+        std::function<void()> make;
+        std::vector<std::string> environment;
+    };
+    std::vector<Squat> squats = {
+        {"a plain file", runtime, [&] { WriteBytes(runtime, "squatter"); }, {}},
+        {"a folder open to everyone", runtime,
+         [&] {
+             fs::create_directory(runtime);
+             fs::permissions(runtime, fs::perms::all, fs::perm_options::replace);
+         },
+         {}},
+    };
+    if (::geteuid() == 0)  // only root can hand a folder to another user
+        squats.push_back({"another user's folder in the temp folder", inTemp,
+                          [&] {
+                              fs::create_directories(inTemp);
+                              ASSERT_EQ(::chown(inTemp.c_str(), 65534, 65534), 0);
+                          },
+                          {"XDG_RUNTIME_DIR=", "TMPDIR=" + temp.string()}});
+    for (const Squat& squat : squats) {
+        fs::remove_all(runtime);
+        fs::remove_all(temp);
+        fs::create_directory(temp);
+        squat.make();
+        sandbox.extraEnvironment = squat.environment;
+        // Without single instance the second start does not hand over: both run.
+        const pid_t first = startRunning();
+        const pid_t second = startRunning();
+        for (const pid_t pid : {first, second}) {
+            const std::string log = sandbox.log(pid);
+            const std::string refusal = "runtime folder " + squat.place.string() + " is refused";
+            const auto line = log.find(refusal);
+            EXPECT_NE(line, std::string::npos) << squat.what << ":\n" << log;
+            EXPECT_EQ(log.find("refused", line + refusal.size()), std::string::npos) << squat.what << ": one line only";
+        }
+        EXPECT_EQ(closeWith(second, SIGTERM), 0) << squat.what;
+        EXPECT_EQ(closeWith(first, SIGTERM), 0) << squat.what;
+    }
+}
+
+TEST_F(PlayerStartup, WhatAKilledPlayerLeftIsRemovedAtTheNextStart) {
+    namespace fs = std::filesystem;
+    const pid_t killed = startRunning();
+    ::kill(killed, SIGKILL);
+    ASSERT_EQ(sandbox.waitExit(killed, 20s), 128 + SIGKILL);
+    const auto leftovers = [&] {
+        std::vector<std::string> names;
+        for (const fs::path& folder : {sandbox.root() / "run", sandbox.root() / "run/korvel", sandbox.programFolder()})
+            for (const auto& entry : fs::directory_iterator(folder))
+                if (entry.path().filename().string().find(std::to_string(killed)) != std::string::npos)
+                    names.push_back(entry.path().filename());
+        return names;
+    };
+    // Its socket and work folder (made when a probe first runs), and a save it was in the middle of.
+    fs::create_directory(sandbox.root() / "run" / ("korvel-work-" + std::to_string(killed) + "-Ab12Cd"));
+    WriteBytes(sandbox.programFolder() / ("Config.cfg." + std::to_string(killed) + "-1f2e-0.tmp"), "half");
+    const std::string ours = "Config.cfg." + std::to_string(::getpid()) + "-1f2e-0.tmp";  // a live writer's
+    WriteBytes(sandbox.programFolder() / ours, "being written");
+    ASSERT_EQ(leftovers().size(), 3u) << testing::PrintToString(leftovers());
+
+    const pid_t next = startRunning();
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+    EXPECT_TRUE(fs::exists(sandbox.programFolder() / ours));
+    EXPECT_EQ(closeWith(next, SIGTERM), 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The remembered window position and size under a real window manager, which frames the window
-// with a title bar and tells the program where the frame is only once the window is shown. The
-// real player starts and closes again and again; its window must come back where it was.
+// The remembered window position and size under a real window manager, which puts the window in
+// a frame of its own and tells the program where it is only once the window is shown. The
+// player's window is frameless (it draws its own title bar), so its place and its frame's are one.
+// The real player starts and closes again and again; its window must come back where it was.
 
 #include "player_process.h"
 #include "tests/support/openbox.h"
@@ -151,7 +152,8 @@ TEST_F(WindowGeometry, RememberedPlaceSurvivesTenRunsAndAUserMove) {
         // A window that creeps does so on every run: the first wrong run ends the test.
         ASSERT_EQ(seen.frameLeft, frameLeft);
         ASSERT_EQ(seen.frameTop, frameTop);
-        EXPECT_GT(seen.innerTop, seen.frameTop) << "a title bar above the inner area";
+        EXPECT_EQ(seen.innerLeft, seen.frameLeft) << "frameless: no border of the window manager's";
+        EXPECT_EQ(seen.innerTop, seen.frameTop) << "frameless: no title bar of the window manager's";
         EXPECT_EQ(seen.innerWidth, 420);
         EXPECT_EQ(seen.innerHeight, 540);
 
@@ -174,6 +176,52 @@ TEST_F(WindowGeometry, RememberedPlaceSurvivesTenRunsAndAUserMove) {
         EXPECT_EQ(number(saved, kWindowWidth), width);
         EXPECT_EQ(number(saved, kWindowHeight), height);
     }
+}
+
+TEST_F(WindowGeometry, ResizedWindowIsRememberedAcrossARestart) {
+    ASSERT_NO_FATAL_FAILURE(measureTwips());
+    setNumbers(sandbox.configFile(), {{kRememberLastSize, 1}});
+    // The inner area the window shows, once the window manager framed it and it has this size.
+    const auto waitForSize = [&](pid_t pid, int width, int height) {
+        unsigned long window = 0;
+        WindowPlace seen;
+        PlayerSandbox::waitFor(
+            [&] {
+                if (!window) window = x->managedWindowOf(pid);
+                const auto place = window ? x->place(window) : std::nullopt;
+                if (!place || !place->framed) return false;
+                seen = *place;
+                return seen.innerWidth == width && seen.innerHeight == height;
+            },
+            10s);
+        return std::make_pair(window, seen);
+    };
+
+    const pid_t first = startRunning();
+    const auto [window, started] = waitForSize(first, 388, 515);
+    ASSERT_NE(window, 0ul) << sandbox.log(first);
+    ASSERT_EQ(started.innerWidth, 388);
+    // The user drags an edge; the window manager gives the window its new size.
+    x->resizeThroughWindowManager(window, 520, 430);
+    const auto resized = waitForSize(first, 520, 430).second;
+    ASSERT_EQ(resized.innerWidth, 520);
+    ASSERT_EQ(resized.innerHeight, 430);
+    closePlayer(first, window, true);
+    auto saved = configLines(sandbox.configFile());
+    ASSERT_EQ(saved.size(), 46u);
+    EXPECT_EQ(number(saved, kWindowWidth), twipsOfX(520));
+    EXPECT_EQ(number(saved, kWindowHeight), twipsOfY(430));
+
+    // The next start opens at that size, and a close without a change keeps it.
+    const pid_t second = startRunning();
+    const auto [again, restored] = waitForSize(second, 520, 430);
+    ASSERT_NE(again, 0ul) << sandbox.log(second);
+    EXPECT_EQ(restored.innerWidth, 520);
+    EXPECT_EQ(restored.innerHeight, 430);
+    closePlayer(second, again, false);
+    saved = configLines(sandbox.configFile());
+    EXPECT_EQ(number(saved, kWindowWidth), twipsOfX(520));
+    EXPECT_EQ(number(saved, kWindowHeight), twipsOfY(430));
 }
 
 TEST_F(WindowGeometry, ClosingBeforeTheWindowManagerFramedTheWindowKeepsThePlace) {

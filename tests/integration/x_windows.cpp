@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <vector>
 
@@ -111,6 +112,27 @@ void XWindows::moveFrameThroughWindowManager(unsigned long window, int left, int
     // North-west gravity: (left, top) is where the frame's top-left goes. Position only.
     const long flags = NorthWestGravity | (1L << 8) | (1L << 9) | (2L << 12);
     sendToRoot(dpy(display_), window, "_NET_MOVERESIZE_WINDOW", {flags, left, top, 0, 0});
+}
+
+void XWindows::resizeThroughWindowManager(unsigned long window, int width, int height) {
+    // The window's own gravity; size only, asked as a user's tool would.
+    const long flags = (1L << 10) | (1L << 11) | (2L << 12);
+    sendToRoot(dpy(display_), window, "_NET_MOVERESIZE_WINDOW", {flags, 0, 0, width, height});
+}
+
+std::optional<XWindows::Picture> XWindows::picture(unsigned long window) {
+    Display* d = dpy(display_);
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(d, window, &attributes)) return std::nullopt;
+    XImage* image = XGetImage(d, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    if (!image) return std::nullopt;
+    Picture picture{attributes.width, attributes.height, {}};
+    picture.pixels.reserve(static_cast<std::size_t>(picture.width) * picture.height);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            picture.pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xffffff));
+    XDestroyImage(image);
+    return picture;
 }
 
 }  // namespace korvel::test

@@ -3,9 +3,11 @@
 // frames as the window manager drew them, and closed or moved through the window manager as a
 // taskbar or the user would. Kept apart from the tests so that Xlib's macros stay out of them.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace korvel::test {
 
@@ -35,6 +37,15 @@ public:
     void closeThroughWindowManager(unsigned long window);
     // As the user dragging the title bar: the frame's top-left goes to (left, top).
     void moveFrameThroughWindowManager(unsigned long window, int left, int top);
+    // As the user dragging an edge: the inner area becomes width × height.
+    void resizeThroughWindowManager(unsigned long window, int width, int height);
+
+    // What the screen shows of the window: width × height pixels, 0xRRGGBB each, row by row.
+    struct Picture {
+        int width = 0, height = 0;
+        std::vector<std::uint32_t> pixels;
+    };
+    std::optional<Picture> picture(unsigned long window);
 
 private:
     void* display_ = nullptr;  // Display*

@@ -5,6 +5,7 @@
 #include "platform/system/fake_clock.h"
 #include "player/core/player.h"
 #include "player/mpris/media_uri.h"
+#include "player/mpris/mpris_bridge.h"
 #include "player/mpris/mpris_service.h"
 #include "player/mpris/track_ids.h"
 #include "tests/core/fakes.h"
@@ -390,9 +391,9 @@ TEST_F(MprisServiceTest, SeeksMoveTheEngineAndAreAnnounced) {
     // a stale track, or a position outside the track, is ignored
     const std::size_t logged = engines_.log.size();
     for (const auto& [id, at] : {std::pair{QDBusObjectPath("/org/korvel/track/999"), qlonglong(1'000'000)},
+                                 {QDBusObjectPath("/elsewhere"), qlonglong(1'000'000)},
                                  {track, qlonglong(-1)},
-                                 {track, qlonglong(100'000'001)},
-                                 {QDBusObjectPath(kNoTrack), qlonglong(1'000'000)}})
+                                 {track, qlonglong(100'000'001)}})
         ok(kPlayer, "SetPosition", {QVariant::fromValue(id), at});
     EXPECT_EQ(engines_.log.size(), logged);
 
@@ -467,6 +468,65 @@ TEST_F(MprisServiceTest, TrackListFollowsThePlaylist) {
         ok(kTrackList, method, {QVariant::fromValue(ids[1])});
     EXPECT_EQ(list_.rows.size(), 2u);
     EXPECT_EQ(player_.CurrentFile(), a);
+}
+
+// What MPRIS calls invalid is refused with InvalidArgs, an argument longer than any path with
+// LimitsExceeded, and neither changes anything. Property values the player cannot use are
+// ignored, as MPRIS allows (QtDBus gives a property setter no way to answer with an error).
+TEST_F(MprisServiceTest, BadArgumentsAreRefusedWithAnErrorAndChangeNothing) {
+    start();
+    const std::string film = media("a.mkv");
+    ok(kPlayer, "OpenUri", {FileUrl(film)});
+    const QDBusObjectPath track = tracks().value(0);
+    const QVariant noTrack = QVariant::fromValue(QDBusObjectPath(kNoTrack));
+    const QString huge(kLongestArgument + 1, u'a');
+    const QString hugeUri = FileUrl(film) + QStringLiteral("?") + huge;
+    QList<QDBusObjectPath> manyIds;
+    for (qsizetype i = 0; i <= kMostTrackIds; ++i) manyIds.push_back(track);
+    const QString kInvalid = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
+    const QString kLimits = QStringLiteral("org.freedesktop.DBus.Error.LimitsExceeded");
+    struct Case {
+        const char* what;
+        QString iface, method;
+        QVariantList args;
+        QString error;
+    };
+    const Case cases[] = {
+        {"position of no track", kPlayer, "SetPosition", {noTrack, qlonglong(1'000'000)}, kInvalid},
+        {"go to no track", kTrackList, "GoTo", {noTrack}, kInvalid},
+        {"remove no track", kTrackList, "RemoveTrack", {noTrack}, kInvalid},
+        {"add after a path under /org/mpris", kTrackList, "AddTrack",
+         {FileUrl(film), QVariant::fromValue(QDBusObjectPath("/org/mpris/MediaPlayer2")), false}, kInvalid},
+        {"open a relative file URI", kPlayer, "OpenUri", {QStringLiteral("file:a.mkv")}, kInvalid},
+        {"open a huge URI", kPlayer, "OpenUri", {hugeUri}, kLimits},
+        {"add a huge URI", kTrackList, "AddTrack", {hugeUri, noTrack, true}, kLimits},
+        {"a huge track id", kTrackList, "GoTo", {QVariant::fromValue(QDBusObjectPath("/" + huge))}, kLimits},
+        {"more ids than any list", kTrackList, "GetTracksMetadata", {QVariant::fromValue(manyIds)}, kLimits},
+    };
+    const std::vector<std::string> log = engines_.log;
+    const QString loop = get(kPlayer, "LoopStatus").toString();
+    for (const Case& c : cases) {
+        const QDBusMessage reply = call(c.iface, c.method, c.args);
+        EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage) << c.what;
+        EXPECT_EQ(reply.errorName(), c.error) << c.what << ": " << reply.errorMessage().toStdString();
+    }
+    struct Ignored {
+        const char* property;
+        QVariant value;
+    };
+    for (const Ignored& i : {Ignored{"LoopStatus", "Sometimes"}, Ignored{"LoopStatus", huge},
+                             Ignored{"Rate", std::numeric_limits<double>::quiet_NaN()},
+                             Ignored{"Rate", std::numeric_limits<double>::infinity()}, Ignored{"Rate", -2.0},
+                             Ignored{"Volume", std::numeric_limits<double>::quiet_NaN()}})
+        EXPECT_EQ(set(kPlayer, i.property, i.value).type(), QDBusMessage::ReplyMessage) << i.property;
+    EXPECT_EQ(engines_.log, log);
+    EXPECT_EQ(tracks(), QList<QDBusObjectPath>{track});
+    EXPECT_EQ(get(kPlayer, "LoopStatus").toString(), loop);
+    EXPECT_DOUBLE_EQ(get(kPlayer, "Rate").toDouble(), 1.0);
+    EXPECT_EQ(prober_.probed.size(), 1u);
+    // and the service answers on
+    ok(kPlayer, "Pause");
+    EXPECT_EQ(status(), "Paused");
 }
 
 TEST_F(MprisServiceTest, ChangesMadeOutsideMprisAreToldWithoutBeingAskedFor) {

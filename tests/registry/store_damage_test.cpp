@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -31,6 +32,7 @@ struct DamagedFile {
     std::string contents;
     std::vector<Entry> kept;      // readable before and after the next write
     std::vector<Entry> dropped;  // (key, name) that must not appear
+    bool readWhole = false;       // every line understood: the next write may replace the file
 };
 
 std::string junk(std::size_t size) {
@@ -49,6 +51,11 @@ std::string deepKeyLine() {
     return line + "d]\n";
 }
 
+// A line no reader understands pushed past the read limit by comment lines.
+std::string paddedPastTheLimit() {
+    return "[A]\n\"v\" = sz \"first\"\n;" + std::string(kMaxFileBytes, ' ') + "\n[B]\n\"w\" = sz \"late\"\n";
+}
+
 const std::vector<DamagedFile> kDamaged = {
     {"binary junk", junk(256 * 1024), {}, {}},
     {"cut off inside a value",
@@ -59,24 +66,31 @@ const std::vector<DamagedFile> kDamaged = {
      "[A]\n@ = sz \"kept\"\n[B\\C",
      {{"A", "", "kept"}},
      {{"B", "", ""}}},
-    {"no line break at the end", "[A]\n\"v\" = sz \"last\"", {{"A", "v", "last"}}, {}},
+    {"no line break at the end", "[A]\n\"v\" = sz \"last\"", {{"A", "v", "last"}}, {}, true},
     {"values before any key and after a bad key line",
      "\"orphan\" = sz \"x\"\n[Bad%zz]\n\"lost\" = sz \"y\"\n[Good]\n\"v\" = sz \"z\"\n",
      {{"Good", "v", "z"}},
      {{"", "orphan", ""}, {"Good", "lost", ""}}},
+    {"a key line whose first byte is damaged",
+     "[A]\n\"a\" = sz \"1\"\n\x01" "B]\n\"b\" = sz \"2\"\n[C]\n\"c\" = sz \"3\"\n",
+     {{"A", "a", "1"}, {"C", "c", "3"}},
+     {{"A", "b", ""}}},
     {"bad escapes, unknown types, trailing text",
      "[A]\n\"a\" = sz \"\\q\"\n\"b\" = dword \"1\"\n\"c\" = sz \"ok\" more\n\"d\" = sz \"\\x4\"\n\"e\" = sz \"fine\"\n",
      {{"A", "e", "fine"}},
      {{"A", "a", ""}, {"A", "b", ""}, {"A", "c", ""}, {"A", "d", ""}}},
-    {"CRLF line ends and indentation", "[A]\r\n   \"v\" = sz \"crlf\"\r\n", {{"A", "v", "crlf"}}, {}},
+    {"CRLF line ends, indentation and comments", "; hand-edited\r\n[A]\r\n   \"v\" = sz \"crlf\"\r\n",
+     {{"A", "v", "crlf"}}, {}, true},
     {"NUL bytes between lines", "[A]\n\0\0\0\n\"v\" = sz \"after\"\n"s, {{"A", "v", "after"}}, {}},
     {"enormous", "[A]\n\"v\" = sz \"first\"\n" + std::string(kMaxFileBytes + 1024, 'x') + "\n[B]\n",
      {{"A", "v", "first"}},
      {{"B", "", ""}}},
+    {"padded past the read limit", paddedPastTheLimit(), {{"A", "v", "first"}}, {{"B", "w", ""}}},
     {"a key line too deep to keep", deepKeyLine() + "\"v\" = sz \"deep\"\n[A]\n\"v\" = sz \"after\"\n",
      {{"A", "v", "after"}},
      {}},
-    {"same key twice, in different case", "[A]\n\"v\" = sz \"1\"\n[a]\n\"v\" = sz \"2\"\n", {{"A", "v", "2"}}, {}},
+    {"same key twice, in different case", "[A]\n\"v\" = sz \"1\"\n[a]\n\"v\" = sz \"2\"\n", {{"A", "v", "2"}}, {},
+     true},
 };
 
 class DamagedStoreFile : public RegistryTest {
@@ -89,22 +103,81 @@ protected:
     }
 };
 
-TEST_F(DamagedStoreFile, KeepsWhatItCanReadAndTheNextWriteHealsTheFile) {
+TEST_F(DamagedStoreFile, KeepsWhatItCanReadAndNeverWritesBackLess) {
     for (const DamagedFile& damaged : kDamaged) {
         fs::remove_all(folder_);
         writeBytes(userFile(), damaged.contents);
+        const fs::path copy = folder_ / "HKEY_CURRENT_USER.txt.damaged";
         RegistryStore store(folder_);
         expectReadable(store, damaged, "before writing");
 
-        ASSERT_EQ(put(store, kCurrentUser, "Healed", "v", "yes"), Status::Success) << damaged.label;
+        const Status written = put(store, kCurrentUser, "", "healed", "yes");
         expectReadable(store, damaged, "after writing");
-        EXPECT_EQ(get(store, kCurrentUser, "Healed", "v"), "yes") << damaged.label;
-
-        // The rewritten file is in the store's own form: reading and writing it again changes nothing.
-        const std::string healed = readBytes(userFile());
-        EXPECT_EQ(formatRegistryText(parseRegistryText(healed), "HKEY_CURRENT_USER"), healed) << damaged.label;
-        EXPECT_LT(healed.size(), 4096u) << damaged.label;
+        EXPECT_EQ(get(store, kCurrentUser, "", "healed"), "yes") << damaged.label;
+        if (damaged.readWhole) {
+            // The rewritten file is in the store's own form: reading and writing it again changes nothing.
+            ASSERT_EQ(written, Status::Success) << damaged.label;
+            const std::string healed = readBytes(userFile());
+            EXPECT_EQ(formatRegistryText(parseRegistryText(healed), "HKEY_CURRENT_USER"), healed) << damaged.label;
+            EXPECT_FALSE(fs::exists(copy)) << damaged.label;
+            continue;
+        }
+        // The file stays as it was, a copy of it is kept, and the value lives on in memory only.
+        EXPECT_EQ(written, Status::RegistryCorrupt) << damaged.label;
+        EXPECT_TRUE(readBytes(userFile()) == damaged.contents) << damaged.label;
+        EXPECT_TRUE(readBytes(copy) == damaged.contents) << damaged.label;
+        EXPECT_EQ(fs::status(copy).permissions(), fs::perms(0600)) << damaged.label;
+        // A new key too: refused, yet there for this store.
+        Key created{};
+        EXPECT_EQ(store.createKey(kCurrentUser, "New\\Key", created), Status::RegistryCorrupt) << damaged.label;
+        Key opened{};
+        EXPECT_EQ(store.openKey(kCurrentUser, "New\\Key", Access::Read, opened), Status::Success) << damaged.label;
+        (void)store.closeKey(opened);
+        EXPECT_EQ(get(store, kCurrentUser, "", "healed"), "yes") << damaged.label;
+        EXPECT_TRUE(readBytes(userFile()) == damaged.contents) << damaged.label;
+        RegistryStore nextRun(folder_);
+        EXPECT_EQ(get(nextRun, kCurrentUser, "", "healed"), "<status 2>") << damaged.label;
     }
+}
+
+TEST_F(DamagedStoreFile, AFileRepairedMeanwhileIsWrittenAgain) {
+    writeBytes(userFile(), "[A]\n\x01" "B]\n\"b\" = sz \"2\"\n");
+    RegistryStore store(folder_);
+    ASSERT_EQ(put(store, kCurrentUser, "A", "v", "memory"), Status::RegistryCorrupt);
+    writeBytes(userFile(), "[B]\n\"b\" = sz \"2\"\n");  // mended by hand
+    ASSERT_EQ(put(store, kCurrentUser, "C", "v", "disk"), Status::Success);
+    EXPECT_EQ(get(store, kCurrentUser, "B", "b"), "2");
+    EXPECT_EQ(get(store, kCurrentUser, "C", "v"), "disk");
+    EXPECT_EQ(get(store, kCurrentUser, "A", "v"), "<status 2>");  // made to the damaged file only
+}
+
+TEST_F(DamagedStoreFile, ALinkInPlaceOfTheFileIsReplacedAndWhatItPointsAtIsKept) {
+    const std::string precious = "root:x:0:0:root:/root:/bin/sh\n";
+    writeBytes(root_ / "passwd", precious);
+    fs::create_directories(folder_);
+    fs::create_symlink(root_ / "passwd", userFile());
+    RegistryStore store(folder_);
+    ASSERT_EQ(put(store, kCurrentUser, "Software\\Korvel", "v", "mine"), Status::Success);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(userFile())));
+    EXPECT_EQ(get(store, kCurrentUser, "Software\\Korvel", "v"), "mine");
+    EXPECT_EQ(readBytes(root_ / "passwd"), precious);
+    EXPECT_EQ(strayFiles(), std::vector<std::string>{});
+}
+
+TEST_F(DamagedStoreFile, TemporaryFilesOfKilledWritersGoWhenAStoreOpens) {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    const std::string gone = std::to_string(child);
+    const std::string self = std::to_string(::getpid());
+    const std::vector<std::string> leftovers = {"HKEY_CURRENT_USER.txt." + gone + "-abc-0.tmp",
+                                                "HKEY_CLASSES_ROOT.txt." + gone + "-abc-1.tmp",
+                                                "HKEY_CURRENT_USER.txt.damaged." + gone + "-abc-2.tmp"};
+    const std::string live = "HKEY_CURRENT_USER.txt." + self + "-abc-0.tmp";
+    for (const auto& name : leftovers) writeBytes(folder_ / name, "half");
+    writeBytes(folder_ / live, "being written");
+    RegistryStore store(folder_);
+    EXPECT_EQ(strayFiles(), std::vector<std::string>{live});
 }
 
 TEST_F(DamagedStoreFile, AFifoInPlaceOfTheFileNeitherHangsNorSticks) {

@@ -146,5 +146,23 @@ TEST_F(SettingsFile, ValueTheFileCannotHoldIsRefusedAndThePreviousFileKept) {
     EXPECT_EQ(ReadBytes(file_), GoldenDefaultsText());
 }
 
+TEST_F(SettingsFile, ALinkInPlaceOfTheFileIsReplacedAndWhatItPointsAtIsKept) {
+    // The link's destination is someone else's file: a save must never land there.
+    const std::string precious = "root:x:0:0:root:/root:/bin/sh\n";
+    fs::create_directory(folder_ / "etc");
+    WriteBytes(folder_ / "etc/passwd", precious);
+    for (const char* destination : {"etc/passwd", "etc/missing"}) {
+        fs::remove(file_);
+        fs::create_symlink(destination, file_);
+        Settings settings = defaults_;
+        settings.PlaylistPosition = 7;
+        ASSERT_EQ(WriteSettingsFile(file_, settings), std::nullopt) << destination;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file_))) << destination;
+        EXPECT_EQ(ReadSettingsFile(file_), settings) << destination;
+        EXPECT_EQ(ReadBytes(folder_ / "etc/passwd"), precious) << destination;
+        EXPECT_FALSE(fs::exists(folder_ / "etc/missing")) << destination;
+    }
+}
+
 }  // namespace
 }  // namespace korvel::core

@@ -1,10 +1,20 @@
 // Windows of one process: handles, the tree, queries, the default procedure and text.
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <set>
+#include <string>
 
 #include "platform/winsys/winsys.h"
 #include "tests/winsys/test_support.h"
@@ -188,13 +198,134 @@ TEST(RuntimeFolder, IsCreatedPrivate) {
     EXPECT_EQ(ws.runtimeFolder(), path);
 }
 
-TEST(RuntimeFolder, AnOpenFolderOfOursIsClosed) {
+TEST(RuntimeFolder, AFolderOpenToOthersIsRefused) {
+    // Others could have planted files in it while it was open.
     TempFolder folder;
     chmod(folder.path().c_str(), 0755);
-    WindowSystem ws(folder.path());
+    EXPECT_THROW(WindowSystem{folder.path()}, std::runtime_error);
     struct stat st {};
     stat(folder.path().c_str(), &st);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(st.st_mode & 0777, 0755u);
+}
+
+// Sets an environment variable (nullptr: unsets it) for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        value ? setenv(name, value, 1) : unsetenv(name);
+    }
+    ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(RuntimeFolder, ARefusedDefaultFolderLeavesAWindowSystemOfThisProcessAlone) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        bool underTmp;  // XDG_RUNTIME_DIR unset: the temp folder's korvel-<uid>
+        bool needsRoot;
+        std::function<void(const fs::path&)> squat;
+    };
+    const auto otherUsersFolder = [](const fs::path& place) {
+        fs::create_directory(place);
+        ASSERT_EQ(chown(place.c_str(), 65534, 65534), 0);
+    };
+    const Case cases[] = {
+        {"a plain file", false, false, [](const fs::path& place) { korvel::test::WriteBytes(place, "x"); }},
+        {"a link to a private folder", false, false,
+         [](const fs::path& place) {
+             fs::create_directory(place.string() + "-real");
+             fs::permissions(place.string() + "-real", fs::perms::owner_all, fs::perm_options::replace);
+             fs::create_directory_symlink(place.string() + "-real", place);
+         }},
+        {"a folder open to everyone", false, false,
+         [](const fs::path& place) {
+             fs::create_directory(place);
+             fs::permissions(place, fs::perms::all, fs::perm_options::replace);
+         }},
+        {"a folder of another user", false, true, otherUsersFolder},
+        {"a file in the temp folder", true, false,
+         [](const fs::path& place) { korvel::test::WriteBytes(place, "x"); }},
+        {"a folder of another user in the temp folder", true, true, otherUsersFolder},
+    };
+    for (const Case& c : cases) {
+        if (c.needsRoot && geteuid() != 0) continue;  // only root can hand a folder to another user
+        TempFolder parent;
+        const fs::path place = c.underTmp ? fs::path(parent.path()) / ("korvel-" + std::to_string(geteuid()))
+                                          : fs::path(parent.path()) / "korvel";
+        ScopedEnv runtime("XDG_RUNTIME_DIR", c.underTmp ? nullptr : parent.path().c_str());
+        ScopedEnv temp("TMPDIR", parent.path().c_str());
+        c.squat(place);
+        struct stat before {};
+        ASSERT_EQ(lstat(place.c_str(), &before), 0) << c.what;
+
+        std::string refusal;
+        const std::unique_ptr<WindowSystem> ws = WindowSystem::openOrAlone(refusal);
+        ASSERT_NE(ws, nullptr) << c.what;
+        EXPECT_NE(refusal.find(place.string()), std::string::npos) << c.what << ": " << refusal;
+        EXPECT_EQ(refusal.find('\n'), std::string::npos) << c.what;
+        EXPECT_FALSE(ws->shared()) << c.what;
+        EXPECT_EQ(ws->runtimeFolder(), "") << c.what;
+        EXPECT_EQ(ws->incomingFd(), -1) << c.what;
+        // It still works for this process's own windows and messages.
+        const HWND box = ws->createWindow("Edit");
+        ASSERT_GT(box, 0) << c.what;
+        EXPECT_EQ(ws->sendSetText(box, "hello"), 1) << c.what;
+        EXPECT_EQ(ws->windowText(box), "hello") << c.what;
+        const UINT message = ws->registerWindowMessage("TaskbarCreated");
+        EXPECT_NE(message, 0u) << c.what;
+        EXPECT_EQ(ws->registerWindowMessage("taskbarcreated"), message) << c.what;
+
+        // What was there is left as it was.
+        struct stat after {};
+        ASSERT_EQ(lstat(place.c_str(), &after), 0) << c.what;
+        EXPECT_EQ(after.st_mode, before.st_mode) << c.what;
+        EXPECT_EQ(after.st_uid, before.st_uid) << c.what;
+    }
+}
+
+TEST(RuntimeFolder, AUsableDefaultFolderIsShared) {
+    TempFolder parent;
+    ScopedEnv runtime("XDG_RUNTIME_DIR", parent.path().c_str());
+    std::string refusal = "stale";
+    const std::unique_ptr<WindowSystem> ws = WindowSystem::openOrAlone(refusal);
+    EXPECT_EQ(refusal, "");
+    EXPECT_TRUE(ws->shared());
+    EXPECT_EQ(ws->runtimeFolder(), parent.path() + "/korvel");
+    EXPECT_GE(ws->incomingFd(), 0);
+}
+
+TEST(RuntimeFolder, SocketsOfGoneProcessesAreRemovedAtStart) {
+    namespace fs = std::filesystem;
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    TempFolder folder;
+    const auto socketAt = [&](const std::string& name) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string path = folder.path() + "/" + name;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+        EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << name;
+        close(fd);  // the file stays, as after a kill
+    };
+    const std::string gone = "ipc." + std::to_string(child);
+    socketAt(gone);
+    socketAt("ipc.1");                               // a live process (started before the socket was made)
+    socketAt("ipc." + std::to_string(child) + "x");  // not our spelling
+    korvel::test::WriteBytes(folder.path() + "/ipc.999999999", "not a socket");
+
+    WindowSystem ws(folder.path());
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder.path() + "/" + gone)));
+    EXPECT_TRUE(fs::is_socket(folder.path() + "/ipc.1"));
+    EXPECT_TRUE(fs::is_socket(folder.path() + "/ipc." + std::to_string(child) + "x"));
+    EXPECT_TRUE(fs::is_regular_file(folder.path() + "/ipc.999999999"));
+    EXPECT_TRUE(fs::is_socket(folder.path() + "/ipc." + std::to_string(getpid())));  // its own
 }
 
 TEST(RuntimeFolder, ASymlinkOrAFileIsRefused) {

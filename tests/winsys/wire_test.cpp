@@ -6,11 +6,18 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <vector>
 
 #include "platform/winsys/ipc_channel.h"
 #include "platform/winsys/winsys.h"
@@ -144,6 +151,7 @@ TEST_F(LiveSocketTest, FramesGetTheRightReception) {
         std::string bytes;
         std::string reply;
         std::string text;  // the window's text afterwards
+        bool shut = false;  // the sender shuts its writing side after sending
     };
     const Case cases[] = {
         {"set-text", encodeRequest({RequestKind::SetText, h, "one"}), encodeAnswer(1), "one"},
@@ -158,12 +166,17 @@ TEST_F(LiveSocketTest, FramesGetTheRightReception) {
         {"two requests",
          encodeRequest({RequestKind::SetText, h, "1"}) + encodeRequest({RequestKind::SetText, h, "2"}), "",
          "ab"},
+        {"whole, then shut", encodeRequest({RequestKind::SetText, h, "shut"}), encodeAnswer(1), "shut", true},
+        {"is-window, then shut", encodeRequest({RequestKind::IsWindow, h, ""}), encodeAnswer(1), "shut", true},
+        {"half, then shut", encodeRequest({RequestKind::SetText, h, "half"}).substr(0, 18), "", "shut", true},
+        {"nothing, then shut", "", "", "shut", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         int fd = connectTo(path);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(send(fd, c.bytes.data(), c.bytes.size(), 0), ssize_t(c.bytes.size()));
+        if (c.shut) shutdown(fd, SHUT_WR);
         ws.processIncoming();
         EXPECT_EQ(reply(fd), c.reply);
         EXPECT_EQ(ws.windowText(h), c.text);
@@ -185,27 +198,155 @@ TEST_F(LiveSocketTest, ARequestInPiecesIsAnsweredWhenWhole) {
     close(fd);
 }
 
-TEST_F(LiveSocketTest, AFloodOfIdleConnectionsIsCapped) {
+// A child process holding `count` connections, each with half a request, until released. With
+// a text to finish, it then completes its first request to window `h`; its exit status says
+// whether the answer came (0) or the connection was closed unanswered (1).
+struct Holder {
+    pid_t pid = -1;
+    int release = -1;
+};
+
+Holder holdConnections(WindowSystem& ws, const std::string& path, int count, HWND h = 0,
+                       const std::string& finish = {}) {
+    int toChild[2], fromChild[2];
+    if (pipe(toChild) != 0 || pipe(fromChild) != 0) return {};
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(toChild[1]);
+        close(fromChild[0]);
+        std::string frame = encodeRequest({RequestKind::SetText, h, finish});
+        std::vector<int> fds;
+        for (int i = 0; i < count; ++i) {
+            fds.push_back(connectTo(path));
+            if (fds.back() < 0 || send(fds.back(), frame.data(), 18, 0) != 18) _exit(2);
+        }
+        (void)!write(fromChild[1], "r", 1);
+        char c;
+        (void)!read(toChild[0], &c, 1);
+        if (finish.empty()) _exit(0);
+        send(fds[0], frame.data() + 18, frame.size() - 18, 0);
+        pollfd p{fds[0], POLLIN, 0};
+        poll(&p, 1, 5000);
+        _exit(reply(fds[0]) == encodeAnswer(1) ? 0 : 1);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    // Accept while the child connects: the listening backlog is short.
+    pollfd p{fromChild[0], POLLIN, 0};
+    for (int i = 0; i < 1000 && poll(&p, 1, 5) == 0; ++i) ws.processIncoming();
+    ws.processIncoming();
+    close(fromChild[0]);
+    return {pid, toChild[1]};
+}
+
+// Lets the child finish, serving its request meanwhile; its exit status.
+int finishHolder(WindowSystem& ws, Holder& holder) {
+    // A byte, not the end of the pipe: later children hold copies of its writing end.
+    (void)!write(holder.release, "g", 1);
+    close(holder.release);
+    int status = -1;
+    for (int i = 0; i < 1000 && waitpid(holder.pid, &status, WNOHANG) == 0; ++i) {
+        ws.processIncoming();
+        usleep(5000);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(LiveSocketTest, IdleConnectionsAreBoundedPerPeerAndNeverKeepANewOneOut) {
+    // Another process's request, still coming while this process floods the socket, is kept.
+    Holder patient = holdConnections(ws, path, 1, h, "patient");
+    ASSERT_GT(patient.pid, 0);
     std::vector<int> fds;
-    for (std::size_t i = 0; i < IpcServer::kMaxConnections + 5; ++i) {
+    for (std::size_t i = 0; i < IpcServer::kMaxConnections + 8; ++i) {
         fds.push_back(connectTo(path));
+        ASSERT_GE(fds.back(), 0);
         ws.processIncoming();
     }
-    int closed = 0;
-    for (int fd : fds) {
-        closed += reply(fd).empty() ? 1 : 0;
-        close(fd);
+    std::size_t open = 0;
+    for (int fd : fds) open += reply(fd) == "open" ? 1 : 0;
+    EXPECT_EQ(open, IpcServer::kMaxPerPeer);
+    EXPECT_EQ(reply(fds.back()), "open");  // the newest are kept
+    EXPECT_EQ(finishHolder(ws, patient), 0);
+    EXPECT_EQ(ws.windowText(h), "patient");
+    for (int fd : fds) close(fd);
+
+    // More processes holding more connections than the server keeps: a new request still gets in.
+    std::vector<Holder> crowd;
+    for (std::size_t i = 0; i <= IpcServer::kMaxConnections / IpcServer::kMaxPerPeer; ++i) {
+        crowd.push_back(holdConnections(ws, path, int(IpcServer::kMaxPerPeer)));
+        ASSERT_GT(crowd.back().pid, 0);
     }
-    EXPECT_EQ(closed, 5);
-    ws.processIncoming();
-    // After the idle ones went away, requests are served again.
-    EXPECT_EQ(ws.sendSetText(h, "local"), 1);
     int fd = connectTo(path);
     std::string frame = encodeRequest({RequestKind::SetText, h, "after"});
     send(fd, frame.data(), frame.size(), 0);
     ws.processIncoming();
     EXPECT_EQ(reply(fd), encodeAnswer(1));
+    EXPECT_EQ(ws.windowText(h), "after");
     close(fd);
+    for (Holder& holder : crowd) EXPECT_EQ(finishHolder(ws, holder), 0);
+}
+
+// What stands at the socket's path: this user's leftovers are cleared, anything else is told.
+TEST(IpcServerPath, WhatIsInTheWayIsClearedWhenOursAndToldOtherwise) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> plant;
+        bool listens;
+    };
+    namespace fs = std::filesystem;
+    TempFolder outside;
+    const fs::path keep = fs::path(outside.path()) / "keep";
+    std::ofstream(keep) << "keep";
+    const Case cases[] = {
+        {"nothing", [](const fs::path&) {}, true},
+        {"a leftover file", [](const fs::path& p) { std::ofstream(p) << "x"; }, true},
+        {"an empty folder", [](const fs::path& p) { fs::create_directory(p); }, true},
+        {"a folder holding files and a link out",
+         [&](const fs::path& p) {
+             fs::create_directories(p / "deep");
+             std::ofstream(p / "deep/file") << "x";
+             fs::create_symlink(keep, p / "link");
+             fs::create_directory_symlink(outside.path(), p / "deep/folder-link");
+         },
+         true},
+        {"a link to a folder", [&](const fs::path& p) { fs::create_directory_symlink(outside.path(), p); }, true},
+        {"a folder of another user",
+         [](const fs::path& p) {
+             fs::create_directory(p);
+             (void)!lchown(p.c_str(), 65534, 65534);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        const std::string path = socketPathFor(folder.path(), getpid());
+        c.plant(path);
+        struct stat st {};
+        const bool othersOwn = lstat(path.c_str(), &st) == 0 && st.st_uid != geteuid();
+        if (!c.listens && !othersOwn) GTEST_SKIP() << "needs root to plant another user's folder";
+        testing::internal::CaptureStderr();
+        IpcServer server(path, [](const Request&) { return LRESULT(7); });
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(server.listening(), c.listens);
+        if (c.listens) {
+            EXPECT_EQ(told, "");
+            EXPECT_TRUE(server.problem().empty());
+            int fd = connectTo(path);
+            std::string frame = encodeRequest({RequestKind::IsWindow, 3, ""});
+            send(fd, frame.data(), frame.size(), 0);
+            server.process();
+            EXPECT_EQ(reply(fd), encodeAnswer(7));
+            close(fd);
+        } else {
+            EXPECT_FALSE(server.problem().empty());
+            EXPECT_NE(told.find("cannot listen on " + path), std::string::npos) << told;
+            EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+            EXPECT_TRUE(fs::is_directory(fs::symlink_status(path)));  // left as it was
+        }
+        EXPECT_EQ(fs::file_size(keep), 4u);
+        EXPECT_TRUE(fs::is_directory(outside.path()));
+    }
 }
 
 // ------------------------------------------------------------------- the sending side

@@ -2,6 +2,13 @@
 
 #include <QSettings>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 namespace korvel::sys {
 
 namespace {
@@ -15,7 +22,27 @@ QString keyOf(const std::string& section, const std::string& key) {
 }
 }  // namespace
 
-SettingsStore::SettingsStore(std::string application) : application_(std::move(application)) {}
+SettingsStore::SettingsStore(std::string application) : application_(std::move(application)) {
+    const std::string path = fileName();
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+    if (st.st_uid == geteuid() && rmdir(path.c_str()) == 0) return;
+    const std::string aside = path + ".folder";
+    if (st.st_uid == geteuid() && access(aside.c_str(), F_OK) != 0 && rename(path.c_str(), aside.c_str()) == 0) {
+        std::fprintf(stderr, "%s: %s was a folder; moved aside to %s\n", program_invocation_short_name, path.c_str(), aside.c_str());
+        return;
+    }
+    tell("it is a folder");
+}
+
+std::string SettingsStore::fileName() const { return open(application_).fileName().toStdString(); }
+
+void SettingsStore::tell(const std::string& what) const {
+    if (told_) return;
+    told_ = true;
+    std::fprintf(stderr, "%s: cannot use %s (%s); every start runs a player of its own\n", program_invocation_short_name,
+                 fileName().c_str(), what.c_str());
+}
 
 std::string SettingsStore::get(const std::string& section, const std::string& key,
                                const std::string& fallback) const {
@@ -28,7 +55,11 @@ bool SettingsStore::set(const std::string& section, const std::string& key, cons
     QSettings settings = open(application_);
     settings.setValue(keyOf(section, key), QString::fromStdString(value));
     settings.sync();
-    return settings.status() == QSettings::NoError;
+    if (settings.status() == QSettings::NoError) return true;
+    struct stat st {};
+    const std::string path = fileName();
+    tell(lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? "it is a folder" : "it cannot be written");
+    return false;
 }
 
 }  // namespace korvel::sys

@@ -1,6 +1,7 @@
 // korvel-mediainfo on files of many containers and codecs, made with ffmpeg, against what
 // ffprobe reports of the same files; and on files that are not media at all.
 
+#include "player/common/name_map.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
+#include <sstream>
 #include <sys/wait.h>
 
 namespace korvel::test {
@@ -217,6 +220,216 @@ TEST_F(MediaInfo, WhatIsNotMediaIsRefusedWithAReason) {
         EXPECT_EQ(out.rfind("Cannot open file <" + file + ">\n", 0), 0u) << out;
         EXPECT_GT(out.size(), ("Cannot open file <" + file + ">\n").size() + 5) << "a reason: " << out;
     }
+}
+
+// Today's files, tiny and short: containers whose lines read differently, cover art, tags and
+// names that read like ffmpeg's words, and extreme shapes. Every field korvel-mediainfo gives
+// agrees with ffprobe, no stream is made up, and no good file is refused.
+struct CorpusFile {
+    std::string name;
+    std::string ffmpegArguments;  // inputs and encoding, before the output name
+    std::string from = {};        // made from this corpus file instead ("-i" it first)
+};
+
+const std::string kPicture = "-f lavfi -i testsrc=size=64x48:rate=25:duration=0.4 ";
+const std::string kTone = "-f lavfi -i sine=duration=0.4:sample_rate=22050 ";
+const std::string kHostileTags =
+    "-metadata title='Unknown format' -metadata comment='Video: h264, yuv420p, 1920x1080, 25 fps' "
+    "-metadata artist='Could not find codec parameters' "
+    "-metadata description='x\n  Stream #0:7: Video: h264, yuv420p, 1920x1080, 25 fps\nDuration: 00:00:00.00, start: 9' ";
+
+const std::vector<CorpusFile> kCorpus = {
+    {"clip.webm", kPicture + kTone + "-c:v libvpx -b:v 100k -c:a libvorbis"},
+    {"clip.wmv", kPicture + kTone + "-c:v wmv2 -c:a wmav2"},
+    {"clip.asf", kPicture + kTone + "-c:v wmv1 -c:a wmav1 -f asf"},
+    {"clip.3gp", "-f lavfi -i testsrc=size=176x144:rate=15:duration=0.4 -f lavfi -i sine=duration=0.4:sample_rate=8000 "
+                 "-c:v h263 -c:a aac -ac 1 -ar 8000"},
+    {"clip.mkv", kPicture + kTone + "-c:v libx264 -c:a aac"},
+    {"clip.mp4", kPicture + kTone + "-c:v libx264 -pix_fmt yuv420p -c:a aac"},
+    {"clip.avi", kPicture + kTone + "-c:v mpeg4 -c:a libmp3lame"},
+    {"clip.mpg", kPicture + kTone + "-c:v mpeg2video -c:a mp2 -f vob"},
+    {"cover.jpg", "-f lavfi -i testsrc=size=60x40:rate=1 -frames:v 1"},
+    {"song.mp3", kTone + "-c:a libmp3lame -map 0 -map 1 -c:v copy -disposition:v attached_pic", "cover.jpg"},
+    {"tags.mkv", kPicture + kTone + kHostileTags + "-c:v libx264 -c:a aac"},
+    {"tags.mp4", kPicture + kTone + kHostileTags + "-c:v libx264 -pix_fmt yuv420p -c:a aac"},
+    {"one-frame.mp4", "-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 1 -c:v libx264 -pix_fmt yuv420p"},
+    {"one-second.mp4", "-f lavfi -i testsrc=size=64x48:rate=25:duration=1 -c:v libx264 -pix_fmt yuv420p"},
+    {"upright.mp4", "-f lavfi -i testsrc=size=96x48:rate=25:duration=0.4 -c:v libx264 -pix_fmt yuv420p"},
+    {"rotated.mp4", "-c copy -metadata:s:v:0 rotate=90", "upright.mp4"},
+    {"strip.avi", "-f lavfi -i testsrc=size=4000x8:rate=25:duration=0.2 -c:v mpeg4"},
+    {"tone.wav", "-f lavfi -i sine=duration=0.3:sample_rate=8000 -c:a pcm_s16le"},
+};
+
+// Good files under names that read like ffmpeg's lines, copied from corpus files.
+const std::pair<std::string, std::string> kHostileNames[] = {
+    {"n, comma, Audio: x.mp4", "clip.mp4"},
+    {"Stream #0:3: Video: h264, yuv420p, 1920x1080, 25 fps, Unknown format.mkv", "clip.mkv"},
+    {"Could not find codec parameters (Audio: none).avi", "clip.avi"},
+    {"x\n  Duration: 00:00:00.00, start: 9\nInput #1, Stream #0:9: Audio: mp3, 8000 Hz, mono.webm", "clip.webm"},
+};
+
+std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+class TodaysCorpus : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { folder_ = new TempFolder; }
+    static void TearDownTestSuite() {
+        delete folder_;
+        folder_ = nullptr;
+    }
+    static std::string path(const std::string& name) { return (folder_->path() / name).string(); }
+
+    // Makes the corpus files a test reads (and those they are made from), each once; the
+    // ffmpeg runs of a round go side by side.
+    static void make(const std::vector<std::string>& names) {
+        std::set<std::string> wanted(names.begin(), names.end());
+        if (wanted.contains("unknown-tag.wav")) wanted.insert("tone.wav");
+        for (const auto& [hostile, from] : kHostileNames)
+            if (wanted.contains(hostile)) wanted.insert(from);
+        for (const CorpusFile& f : kCorpus)
+            if (wanted.contains(f.name) && !f.from.empty()) wanted.insert(f.from);
+        for (const bool second : {false, true}) {
+            std::string commands;
+            for (const CorpusFile& f : kCorpus) {
+                if (!wanted.contains(f.name) || fs::exists(path(f.name)) || f.from.empty() == second) continue;
+                const std::string input = second ? "-i " + quoted(path(f.from)) + " " : "";
+                commands += "ffmpeg -nostdin -hide_banner -loglevel error -y " + input + f.ffmpegArguments + " " +
+                            quoted(path(f.name)) + " & ";
+            }
+            if (!commands.empty()) run(commands + "wait");
+        }
+        for (const auto& [hostile, from] : kHostileNames)
+            if (wanted.contains(hostile) && !fs::exists(path(hostile))) fs::copy_file(path(from), path(hostile));
+        if (wanted.contains("unknown-tag.wav") && !fs::exists(path("unknown-tag.wav"))) {
+            // A WAV file whose format tag, 0x1234, ffmpeg does not know.
+            std::string wav = ReadBytes(path("tone.wav"));
+            const std::size_t tag = wav.find("fmt ") + 8;
+            wav[tag] = '\x34';
+            wav[tag + 1] = '\x12';
+            WriteBytes(path("unknown-tag.wav"), wav);
+        }
+        for (const std::string& name : wanted) ASSERT_TRUE(fs::exists(path(name))) << name;
+    }
+
+    // The media files of the corpus that must be accepted.
+    static std::vector<std::string> goodFiles() {
+        std::vector<std::string> names;
+        for (const CorpusFile& f : kCorpus)
+            if (f.name != "cover.jpg" && f.name != "upright.mp4") names.push_back(f.name);
+        for (const auto& [name, from] : kHostileNames) names.push_back(name);
+        return names;
+    }
+
+    struct Run {
+        int status;
+        std::string out, err;
+    };
+    // korvel-mediainfo on corpus files, in one run as the player probes one file after another;
+    // with searchPath, that is its PATH (where it finds the tools).
+    static Run mediainfo(const std::string& options, const std::vector<std::string>& names,
+                         const std::string& searchPath = "") {
+        make(names);
+        const std::string err = path("mediainfo.err");
+        const std::string env = searchPath.empty() ? "" : "env PATH=" + quoted(searchPath) + " ";
+        std::string files;
+        for (const std::string& name : names) files += " " + quoted(path(name));
+        const ToolRun r = run("(" + env + KORVEL_MEDIAINFO + " " + options + " --" + files + " 2>" + quoted(err) + ")");
+        return {r.status, r.out, ReadBytes(err)};
+    }
+
+    static TempFolder* folder_;
+};
+TempFolder* TodaysCorpus::folder_ = nullptr;
+
+TEST_F(TodaysCorpus, EveryFieldAgreesWithFfprobe) {
+    const common::NameMap audioNames = common::ReadMapFile(KORVEL_DATA_DIR "/audiomaps.txt").map;
+    const common::NameMap videoNames = common::ReadMapFile(KORVEL_DATA_DIR "/videomaps.txt").map;
+    const std::vector<std::string> names = goodFiles();
+    const Run ours = mediainfo("--json", names);
+    EXPECT_EQ(ours.status, 0);
+    EXPECT_EQ(ours.err, "") << "no message: no refusal, no dropped stream, no failed thumbnail";
+    std::map<std::string, Json> reports;
+    std::istringstream out(ours.out);
+    for (Json info; out >> std::ws && out.peek() != EOF && (out >> info);) reports[info.value("FileName", "")] = info;
+    std::string probes;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        probes += "ffprobe -v error -show_streams -show_format -of json " + quoted(path(names[i])) + " > " +
+                  quoted(path(std::to_string(i) + ".ffprobe")) + " & ";
+    run(probes + "wait");
+
+    for (std::size_t n = 0; n < names.size(); ++n) {
+        SCOPED_TRACE(names[n]);
+        const auto report = reports.find(path(names[n]));
+        if (report == reports.end()) {
+            ADD_FAILURE() << "refused";
+            continue;
+        }
+        const Json& info = report->second;
+        const Json probe = Json::parse(ReadBytes(path(std::to_string(n) + ".ffprobe")));
+
+        EXPECT_NEAR(info["Duration"].get<double>(), std::stod(probe["format"]["duration"].get<std::string>()), 0.011);
+        std::vector<Json> theirs;
+        for (const Json& s : probe["streams"])
+            if ((s["codec_type"] == "audio" || s["codec_type"] == "video") &&
+                s["disposition"].value("attached_pic", 0) == 0)
+                theirs.push_back(s);
+        std::vector<Json> records;
+        for (const auto& [key, value] : info.items())
+            if (key.rfind("Stream", 0) == 0) records.push_back(value);
+        ASSERT_EQ(records.size(), theirs.size()) << "no phantom stream, none lost";
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const Json& a = records[i];
+            const Json& b = theirs[i];
+            const std::string codec = b["codec_name"].get<std::string>();
+            EXPECT_EQ(a["Index"], b["index"]);
+            if (b["codec_type"] == "video") {
+                EXPECT_EQ(a["Type"], 2);
+                EXPECT_EQ(a["Compression"], videoNames.find(codec).value_or(codec));
+                EXPECT_EQ(a["Width"], b["width"]);
+                EXPECT_EQ(a["Height"], b["height"]);
+                double rate = fraction(b["avg_frame_rate"].get<std::string>());
+                if (rate == 0) rate = fraction(b["r_frame_rate"].get<std::string>());
+                EXPECT_NEAR(a["FPS"].get<double>(), rate, 0.01);
+            } else {
+                EXPECT_EQ(a["Type"], 1);
+                EXPECT_EQ(a["Compression"], audioNames.find(codec).value_or(codec));
+                EXPECT_EQ(a["Channels"], b["channels"]);
+                EXPECT_EQ(a["SampleRate"].get<int>(), std::stoi(b["sample_rate"].get<std::string>()));
+            }
+        }
+    }
+}
+
+// Sound of a format ffmpeg cannot decode is refused; nothing else in the corpus is.
+TEST_F(TodaysCorpus, UnknownSoundIsRefused) {
+    const Run r = mediainfo("", {"unknown-tag.wav"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Cannot open file <" + path("unknown-tag.wav") + ">\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Unsupported file format or the file is corrupted."), std::string::npos) << r.err;
+}
+
+// mpgtx only refines what ffmpeg found: without it, or with one that fails, the file is read.
+TEST_F(TodaysCorpus, MpegFilesWithoutAWorkingMpgtx) {
+    TempFolder tools;
+    const std::string ffmpeg = run("command -v ffmpeg").out;
+    fs::create_symlink(ffmpeg.substr(0, ffmpeg.find('\n')), tools / "ffmpeg");
+    const Json withMpgtx = Json::parse(mediainfo("--json", {"clip.mpg"}).out);
+    for (const char* mpgtx : {"", "#!/bin/sh\necho 'Aspect ratio 16/9'; exit 3\n"}) {
+        SCOPED_TRACE(mpgtx);
+        if (*mpgtx) {
+            WriteBytes(tools / "mpgtx", mpgtx);
+            fs::permissions(tools / "mpgtx", fs::perms::owner_all);
+        }
+        const Run r = mediainfo("--json", {"clip.mpg"}, tools.path().string());
+        ASSERT_EQ(r.status, 0) << r.err;
+        const Json info = Json::parse(r.out);
+        EXPECT_EQ(info["Stream0"]["Width"], 64);
+        EXPECT_FLOAT_EQ(info["Stream0"]["FPS"].get<float>(), 25);
+        EXPECT_FLOAT_EQ(info["Stream0"]["DisplayAR"].get<float>(), 1);
+        EXPECT_EQ(info["Stream0"]["BitRate"], withMpgtx["Stream0"]["BitRate"]);
+        EXPECT_EQ(info["Duration"], withMpgtx["Duration"]);
+    }
+    EXPECT_FLOAT_EQ(withMpgtx["Stream0"]["DisplayAR"].get<float>(), 4.0f / 3.0f);  // what mpgtx adds
 }
 
 }  // namespace

@@ -48,11 +48,23 @@ TEST(MpegInfo, Lines) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const MpegInfo info = ReadMpegInfo(c.text);
+        const MpegInfo info = ReadMpegInfo(std::string("mpgtx -i a.mpg\r\n") + c.text);
         EXPECT_FLOAT_EQ(info.aspectRatio, c.aspect);
         EXPECT_FLOAT_EQ(info.frameRate, c.fps);
         EXPECT_EQ(info.interlaced, c.interlaced);
     }
+}
+
+// mpgtx repeats the file's name; neither it nor the command line is read as mpgtx's words.
+TEST(MpegInfo, NamesAreNotRead) {
+    const std::string name = "./Interlaced 12 fps.mpg";
+    const std::string command = "/usr/bin/mpgtx -i \"" + name + "\"";
+    const MpegInfo info = ReadMpegInfo(command + "\r\n" + name + "\r\n  Not interlaced, chroma format: 4:2:0\r\n" +
+                                       "  Size [720 x 576]     25.00 fps    104.86 Mbps\r\n" + name + "\r\n",
+                                       {command, name});
+    EXPECT_FLOAT_EQ(info.aspectRatio, 0);
+    EXPECT_FLOAT_EQ(info.frameRate, 25);
+    EXPECT_FALSE(info.interlaced);
 }
 
 TEST(MpegInfo, OnlyTheFirstVideoStreamIsRefined) {

@@ -30,6 +30,7 @@ struct CannedRunner : ToolRunner {
     std::map<std::string, ToolError> failing;   // by program path
     bool writeCapture = true;
     std::vector<ToolCommand> piped;
+    std::vector<ToolCommand> shell;
     std::vector<int> timeouts;
 
     bool RunPipedCommand(const ToolCommand& command, const std::string& captureFile,
@@ -42,6 +43,7 @@ struct CannedRunner : ToolRunner {
         return true;
     }
     bool RunShellCommand(const ToolCommand& command, bool, bool, int) override {
+        shell.push_back(command);
         QImage frame(90, 68, QImage::Format_RGB32);
         frame.fill(Qt::gray);
         frame.save(QString::fromStdString(command.argv.back()), "PNG");
@@ -189,18 +191,91 @@ TEST_F(SourceProbe, ToolsThatCannotRunGiveTheirReason) {
     EXPECT_FALSE(source.GetVideoInformation(MediaFile("film.avi"), ctx));
     EXPECT_EQ(ctx.failureReason, "Could not create piped process. LastError 2");
 
-    runner.failing.clear();
-    runner.failing.emplace(kMpgtx, ToolError(2004, "The tool did not finish within 30 s."));
-    runner.output[kFfmpeg] = Lines({kInput, "  Duration: 00:00:10.00, start: 0",
-                                    "  Stream #0:0: Video: mpeg2video, yuv420p, 720x576, 25 fps"});
-    EXPECT_FALSE(source.GetVideoInformation(MediaFile("clip.mpg"), ctx));
-    EXPECT_EQ(ctx.failureReason, "The tool did not finish within 30 s.");
     EXPECT_TRUE(WorkFolderEmpty());
 
     runner.failing.clear();
     runner.writeCapture = false;
     EXPECT_FALSE(source.GetVideoInformation(MediaFile("film.avi"), ctx));
     EXPECT_EQ(ctx.failureReason, kUnreadableInformationText);
+}
+
+// mpgtx only refines what ffmpeg found: missing, failing or too slow, it refuses nothing.
+TEST_F(SourceProbe, MpgtxIsARefinementNotAGate) {
+    const std::string path = MediaFile("clip.mpg", std::string(100'000, '\0'));
+    runner.output[kFfmpeg] = Lines({kInput, "  Duration: 00:00:10.00, start: 0.5",
+                                    "  Stream #0:0[0x1e0]: Video: mpeg2video (Main), yuv420p(tv, progressive), "
+                                    "720x576 [SAR 16:15 DAR 4:3], 25 fps, 25 tbr, 90k tbn"});
+    struct Case {
+        const char* name;
+        std::optional<ToolError> failure;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"missing", ToolError(2003, "Could not create piped process. LastError 2", 2), ""},
+        {"too slow", ToolError(2004, "The tool did not finish within 30 seconds and was stopped."), ""},
+        {"failing", std::nullopt, "mpgtx: cannot open file\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        runner.failing.clear();
+        if (c.failure) runner.failing.emplace(kMpgtx, *c.failure);
+        runner.output[kMpgtx] = c.output;
+        ASSERT_TRUE(source.GetVideoInformation(path, ctx)) << ctx.failureReason;
+        ASSERT_EQ(source.StreamCount(), 1);
+        EXPECT_FLOAT_EQ(source.streams[0].FPS, 25);
+        EXPECT_FLOAT_EQ(source.streams[0].DisplayAR, 1);
+        EXPECT_EQ(source.streams[0].BitRate, 80);  // 10,000 bytes a second, from the file's size
+        EXPECT_TRUE(WorkFolderEmpty());
+    }
+}
+
+// The file's name, wherever the tools repeat it, is never read as their words.
+TEST_F(SourceProbe, HostileNamesAreNotRead) {
+    for (const std::string name : {"n, comma, Audio: x.mp4", "Unknown format.mp4", "Stream #0:4: Video: h264, "
+                                   "yuv420p, 1920x1080, 25 fps.mp4", "a\n  Duration: 00:00:00.00, start: 9.mp4"}) {
+        SCOPED_TRACE(name);
+        const std::string path = MediaFile(name);
+        runner.output[kFfmpeg] = Lines({"Input #0, mov,mp4,m4a,3gp,3g2,mj2, from '" + path + "':",
+                                        "  Duration: 00:00:01.00, start: 0.000000, bitrate: 60 kb/s",
+                                        "  Stream #0:0: Audio: mp3, 44100 Hz, stereo, fltp, 128 kb/s"});
+        ASSERT_TRUE(source.GetVideoInformation(path, ctx)) << ctx.failureReason;
+        ASSERT_EQ(source.StreamCount(), 1);
+        EXPECT_EQ(source.streams[0].Type, kAudioStream);
+        EXPECT_FLOAT_EQ(source.StartTime, 0);
+        EXPECT_TRUE(messages.shown.empty());
+    }
+}
+
+// A sound file's cover art is its picture, not a video stream; a one-frame clip is a film.
+TEST_F(SourceProbe, CoverArtAndOneFrameClips) {
+    ctx.defaultAudioPicture = QImage(8, 8, QImage::Format_RGB32);
+    runner.output[kFfmpeg] =
+        Lines({"Input #0, mp3, from 'x':", "  Duration: 00:00:00.47, start: 0.050111, bitrate: 73 kb/s",
+               "  Stream #0:0: Audio: mp3, 22050 Hz, mono, fltp, 32 kb/s",
+               "  Stream #0:1: Video: mjpeg (Baseline), yuvj444p(pc), 500x500 [SAR 1:1 DAR 1:1], 90k tbr, 90k tbn "
+               "(attached pic)"});
+    const std::string song = MediaFile("song.mp3");
+    ASSERT_TRUE(source.GetVideoInformation(song, ctx)) << ctx.failureReason;
+    ASSERT_EQ(source.StreamCount(), 1);
+    EXPECT_EQ(source.streams[0].Type, kAudioStream);
+    ASSERT_EQ(runner.shell.size(), 1u);
+    EXPECT_EQ(runner.shell[0].argv,
+              (std::vector<std::string>{kFfmpeg, "-i", song, "-map", "0:1", "-vframes", "1", "-sws_flags",
+                                        "fast_bilinear", "-s", "72x72", "-f", "image2", ctx.work.image}));
+    EXPECT_EQ(ctx.entryPicture.size(), QSize(90, 68));  // what the tool wrote, not the stock picture
+    EXPECT_EQ(source.StreamImage(0), ctx.entryPicture);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(WorkFolderEmpty());
+
+    runner.shell.clear();
+    runner.output[kFfmpeg] =
+        Lines({kInput, "  Duration: 00:00:00.04, start: 0.000000, bitrate: 402 kb/s",
+               "  Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), yuv420p(progressive), 64x48 "
+               "[SAR 1:1 DAR 4:3], 235 kb/s, 25 fps, 25 tbr, 12800 tbn (default)"});
+    ASSERT_TRUE(source.GetVideoInformation(MediaFile("frame.mp4"), ctx)) << ctx.failureReason;
+    EXPECT_FLOAT_EQ(source.Duration, 0.04f);
+    ASSERT_EQ(runner.shell.size(), 1u);
+    EXPECT_EQ(runner.shell[0].argv[2], "0");  // the one frame there is
 }
 
 TEST_F(SourceProbe, FailureReasonOutlivesALaterSuccess) {

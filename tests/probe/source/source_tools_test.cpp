@@ -144,6 +144,69 @@ TEST_F(SourceWithTools, HostileRelativeNamesAreReadAsFiles) {
     EXPECT_FALSE(fs::exists(folder / "hit"));
 }
 
+// Pictures of today's awkward files: each is grabbed (no message), at the size it is shown at.
+TEST_F(SourceWithTools, PicturesOfShortTurnedAndStripShapedFiles) {
+    const std::string tiny = "-f lavfi -i testsrc=size=64x48:rate=25";
+    const std::string upright =
+        Make("upright.mp4", "-f lavfi -i testsrc=size=96x48:rate=25:duration=0.4 -c:v libx264 -pix_fmt yuv420p");
+    struct Case {
+        std::string path;
+        QSize picture;
+    };
+    const Case cases[] = {
+        {Make("one-frame.mp4", tiny + " -frames:v 1 -c:v libx264 -pix_fmt yuv420p"), QSize(90, 68)},
+        {Make("one-second.mp4", tiny + ":duration=1 -c:v libx264 -pix_fmt yuv420p"), QSize(90, 68)},
+        {Make("rotated.mp4", "-i '" + upright + "' -c copy -metadata:s:v:0 rotate=90"), QSize(36, 72)},
+        {Make("strip.avi", "-f lavfi -i testsrc=size=4000x8:rate=25:duration=0.2 -c:v mpeg4"), QSize(90, 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        messages.shown.clear();
+        ASSERT_TRUE(source.GetVideoInformation(c.path, ctx)) << ctx.failureReason;
+        ASSERT_EQ(source.StreamCount(), 1);
+        EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;
+        EXPECT_EQ(source.StreamImage(0).size(), c.picture);
+        EXPECT_EQ(ctx.entryPicture.size(), c.picture);
+        EXPECT_TRUE(WorkFolderEmpty());
+    }
+
+    // Upright: testsrc's colour bars run across the frame; turned a quarter, they run down it,
+    // so the colours change along the picture's height and stay along a row.
+    ASSERT_TRUE(source.GetVideoInformation((folder / "rotated.mp4").string(), ctx));
+    const QImage turned = source.StreamImage(0);
+    const auto differ = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 120;
+    };
+    int changesDown = 0;
+    for (int y = 1; y < turned.height(); ++y)
+        changesDown += differ(turned.pixelColor(10, y - 1), turned.pixelColor(10, y));
+    EXPECT_GE(changesDown, 6);  // squeezed upright bars give about 3
+}
+
+TEST_F(SourceWithTools, CoverArtIsTheSongsPicture) {
+    const std::string cover = Make("cover.png", "-f lavfi -i color=c=red:size=60x40 -frames:v 1");
+    const std::string song = Make("song.mp3", "-i '" + cover + "' " + kTestSound +
+                                                  "-map 0 -map 1 -c:a libmp3lame -c:v copy -disposition:v attached_pic");
+    ASSERT_TRUE(source.GetVideoInformation(song, ctx)) << ctx.failureReason;
+    ASSERT_EQ(source.StreamCount(), 1);
+    EXPECT_EQ(source.streams[0].Type, kAudioStream);
+    EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;
+    ASSERT_EQ(ctx.entryPicture.size(), QSize(90, 60));
+    EXPECT_GT(ctx.entryPicture.pixelColor(45, 30).red(), 200);
+    EXPECT_LT(ctx.entryPicture.pixelColor(45, 30).green(), 60);
+}
+
+// mpgtx only refines what ffmpeg found: a missing one refuses nothing.
+TEST_F(SourceWithTools, MpegFileWithoutMpgtx) {
+    const std::string path = Make("clip.mpg", "-f lavfi -i testsrc=size=64x48:rate=25:duration=0.4 -c:v mpeg2video -f vob");
+    ctx.mpgtx = (folder / "no-such-mpgtx").string();
+    ASSERT_TRUE(source.GetVideoInformation(path, ctx)) << ctx.failureReason;
+    ASSERT_EQ(source.StreamCount(), 1);
+    EXPECT_FLOAT_EQ(source.streams[0].FPS, 25);
+    EXPECT_GT(source.streams[0].BitRate, 0);
+    EXPECT_TRUE(WorkFolderEmpty());
+}
+
 TEST_F(SourceWithTools, BadFilesAreRefusedWithAReason) {
     const std::string film = Make("film.mp4", kTestVideo + "-c:v libx264");
     const std::string whole = test::ReadBytes(film);

@@ -129,6 +129,20 @@ TEST_F(StreamLines, StreamLineParts) {
          {kVideoStream, 0, "hevc", 3840, 2160, 60}},
         {"Stream #0:0: Video: rawvideo (Y800 / 0x30303859), gray, 64x48, 25 tbr",
          {kVideoStream, 0, "rawvideo", 64, 48, 0}},
+        // Today's ffmpeg writes the aspect note as a part of its own (WebM, WMV, ASF, 3GP).
+        {"Stream #0:0: Video: vp8, yuv420p(tv, progressive), 64x48, SAR 1:1 DAR 4:3, 25 fps, 25 tbr, 1k tbn",
+         {kVideoStream, 0, "vp8", 64, 48, 25}},
+        {"Stream #0:0: Video: wmv2 (WMV2 / 0x32564D57), yuv420p, 64x48, SAR 1:1 DAR 4:3, 25 fps, 25 tbr, 1k tbn",
+         {kVideoStream, 0, "wmv2", 64, 48, 25}},
+        {"Stream #0:0[0x1](und): Video: h263 (s263 / 0x33363273), yuv420p(progressive), 176x144 [SAR 12:11 DAR "
+         "4:3], 263 kb/s, SAR 1:1 DAR 11:9, 15 fps, 15 tbr, 15360 tbn (default)",
+         {kVideoStream, 0, "h263", 176, 144, 15, 263}},
+        {"Stream #0:0: Video: h264, yuv420p, 64x48, 23.98 fps, 23.98 tbr, 1k tbn",
+         {kVideoStream, 0, "h264", 64, 48, 23.98f}},
+        // Whole thousands are written with a "k".
+        {"Stream #0:0: Video: rawvideo, yuv420p, 64x48, 1k fps, 1k tbr, 1k tbn",
+         {kVideoStream, 0, "rawvideo", 64, 48, 1000}},
+        {"Stream #0:0: Video: mpeg4, yuv420p, 64x48, 10 tbr", {kVideoStream, 0, "MPEG-4 Part 2", 64, 48, 0}},
         // Parts a line lacks are absent values.
         {"Stream #0:0: Video: mpeg4, yuv420p", {kVideoStream, 0, "MPEG-4 Part 2"}},
         {"Stream #0:0: Video: ", {kVideoStream, 0, ""}},
@@ -155,18 +169,37 @@ TEST_F(StreamLines, RecognisedFailures) {
         {{kCommand, "film.avi: Invalid data found when processing input"}, unsupported, 0},
         {{kCommand}, unsupported, 0},
         {{kCommand, kInput, "  Duration: N/A, bitrate: N/A"}, incomplete, 0},
-        {{kCommand, kInput, "  Duration: 00:00:00.09, start: 0.529089, bitrate: 2639 kb/s"}, incomplete, 0},
+        {{kCommand, kInput, "  Duration: 00:00:00.00, start: 0.529089, bitrate: 2639 kb/s"}, incomplete, 0},
+        // Hundredths count: a one-frame clip is no incomplete file.
+        {{kCommand, kInput, "  Duration: 00:00:00.04, start: 0.000000, bitrate: 402 kb/s"}, std::nullopt, 0.04f},
         {{kCommand, kInput, "  Duration: no comma here"}, incomplete, 0},
         // A later duration line without a value keeps the earlier one.
         {{kCommand, kInput, "  Duration: 00:00:10.00, start: 0", "  Duration: later"}, std::nullopt, 10},
         // Without a duration line there is no duration, and that is no failure.
         {{kCommand, kInput}, std::nullopt, 0},
-        {{kCommand, kInput, "  Duration: 00:01:23.45, start: 0.0"}, std::nullopt, 83.4f},
+        {{kCommand, kInput, "  Duration: 00:01:23.45, start: 0.0"}, std::nullopt, 83.45f},
         {{kCommand, kInput, "  Duration: 100:00:01.00, start: 0.0"}, std::nullopt, 360001},
+        // Today's ffmpeg writes "Could not ..." with a capital C.
+        {{kCommand,
+          "[wav @ 0x55] Could not find codec parameters for stream 0 (Audio: none (4[18][0][0] / 0x1234), 8000 "
+          "Hz, 1 channels, 128 kb/s): unknown codec",
+          kInput},
+         unsupported, 0},
+        {{kCommand, "<file>: could not find codec parameters"}, unsupported, 0},
+        // ... but a stream the player does not play is no reason to refuse the file.
+        {{kCommand,
+          "[mpegts @ 0x55] Could not find codec parameters for stream 2 (Unknown: none ([6][0][0][0] / "
+          "0x0006)): unknown codec",
+          kInput, "  Duration: 00:00:10.00, start: 1.4"},
+         std::nullopt, 10},
+        // Messages of ffmpeg's that merely hold the words in other letter cases refuse nothing.
+        {{kCommand, "[pcm_s16le @ 0x55] Ignoring unknown format 0x1234.", kInput, "  Duration: 00:00:01.00,"},
+         std::nullopt, 1},
         // The failure stops the reading: the "Input" after it counts no more.
         {{kCommand, "x: Unknown format", kInput}, unsupported, 0},
-        // The command line is read like every other line.
-        {{"ffmpeg -i /media/Input/film.avi -analyzeduration 30000"}, std::nullopt, 0},
+        // The command line the runner wrote first is not the tool's output.
+        {{"ffmpeg -i /media/Input/film.avi -analyzeduration 30000"}, unsupported, 0},
+        {{"ffmpeg -i \"/media/Unknown format.avi\" -analyzeduration 30000", kInput}, std::nullopt, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines.back());
@@ -178,29 +211,76 @@ TEST_F(StreamLines, RecognisedFailures) {
     }
 }
 
-TEST_F(StreamLines, BracketLinesAndThePathTakePart) {
+TEST_F(StreamLines, BracketLinesAreMessages) {
     // A "[" line is a message of one of ffmpeg's parts: neither a stream nor a duration.
-    AnalyseResult r =
+    const AnalyseResult r =
         Read({kCommand, kInput, "[avi @ 0x1] Stream #0.5: Video: mpeg4, yuv420p, 640x480, 25 fps",
               "[x]  Duration: N/A", "    Stream #0.0: Audio: mp3, 44100 Hz, stereo"});
     EXPECT_FALSE(r.failure);
     ExpectStreams(r.streams, {{kAudioStream, 0, "MPEG Audio Layer 3", 0, 0, 0, 0, 2, 44100}});
-
-    // The stream number of "Stream #" in the path holds until the first stream line.
-    r = ReadAnalyse(Capture({"ffmpeg -i \"/media/Stream #0.7 Input.avi\" -analyzeduration 30000",
-                             "  Video: mpeg4, yuv420p, 320x240, 25 fps"}),
-                    audio, video);
-    EXPECT_FALSE(r.failure);
-    ExpectStreams(r.streams, {{kVideoStream, 7, "MPEG-4 Part 2", 320, 240, 25}});
 }
 
-TEST_F(StreamLines, StartTime) {
-    EXPECT_FLOAT_EQ(
-        Read({kCommand, kInput, "  Duration: 00:00:02.01, start: 0.529089, bitrate: 1278 kb/s"}).startTime,
-        0.529089f);
-    // No comma after the value (a tag's text): the value runs to the end of the line.
-    EXPECT_FLOAT_EQ(Read({kCommand, kInput, "    title           : start: 12.5"}).startTime, 12.5f);
-    EXPECT_FLOAT_EQ(Read({kCommand, kInput, "    comment         : start: here"}).startTime, 0);
+// Only the lines ffmpeg writes for the streams, the duration and the start are read as such, and
+// only its messages refuse a file: never the tags of a "Metadata:" block, the command line the
+// runner wrote first, or a file name the tool repeats.
+TEST_F(StreamLines, TagsAndNamesAreNeverReadAsTheToolsWords) {
+    const std::string film = "  Stream #0:0: Video: h264 (High), yuv420p(progressive), 64x48, 25 fps, 25 tbr, 1k tbn";
+    const std::string duration = "  Duration: 00:00:00.32, start: 0.000000, bitrate: 60 kb/s";
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        CaptureEcho echo;
+    };
+    const std::string named = "/m/n, comma, Audio: x.mp4";
+    const std::string odd = "/m/a\n  Stream #0:7: Video: h264, yuv420p, 1920x1080, 25 fps\nUnknown format.mkv";
+    const Case cases[] = {
+        {"tags of the file",
+         {kCommand, kInput, "  Metadata:", "    title           : Unknown format",
+          "    comment         : Video: h264, yuv420p, 1920x1080, 25 fps",
+          "    artist          : Could not find codec parameters",
+          "    DESCRIPTION     : line", "                    :   Stream #0:7: Video: h264, yuv420p, 1920x1080, 25 fps",
+          "                    : Duration: 00:00:00.00, start: 9", "    Input #1       : x", duration, film},
+         {}},
+        {"tags of a stream",
+         {kCommand, kInput, duration, film, "    Metadata:", "      title           : Unknown format",
+          "      Stream #0:3     : Audio: mp3, 44100 Hz, stereo", "      start: 12.5, and more"},
+         {}},
+        {"chapter titles",
+         {kCommand, kInput, duration, "  Chapters:", "    Chapter #0:0: start 0.000000, end 0.320000",
+          "      Metadata:", "        title           : Stream #0:4: Video: h264, yuv420p, 1920x1080, 25 fps",
+          film},
+         {}},
+        {"a name in the command line and the input line",
+         {"/usr/bin/ffmpeg -i \"" + named + "\" -analyzeduration 30000",
+          "Input #0, mov,mp4,m4a,3gp,3g2,mj2, from '" + named + "':", duration, film},
+         {"/usr/bin/ffmpeg -i \"" + named + "\" -analyzeduration 30000", named}},
+        {"a name holding line breaks",
+         {"/usr/bin/ffmpeg -i \"" + odd + "\" -analyzeduration 30000",
+          "Input #0, matroska,webm, from '" + odd + "':", duration, film},
+         {"/usr/bin/ffmpeg -i \"" + odd + "\" -analyzeduration 30000", odd}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string capture;
+        for (const std::string& line : c.lines) capture += line + "\r\n";
+        const AnalyseResult r = ReadAnalyse(capture, audio, video, c.echo);
+        EXPECT_FALSE(r.failure) << *r.failure;
+        EXPECT_TRUE(r.droppedAudio.empty());
+        EXPECT_FLOAT_EQ(r.duration, 0.32f);
+        EXPECT_FLOAT_EQ(r.startTime, 0);
+        ExpectStreams(r.streams, {{kVideoStream, 0, "h264", 64, 48, 25}});
+    }
+}
+
+TEST(StreamLineHelpers, ToolOutputTakesOffTheEcho) {
+    EXPECT_EQ(ToolOutput("ffmpeg -i a\r\nInput #0\r\n", {}), "Input #0\r\n");
+    EXPECT_EQ(ToolOutput("ffmpeg -i a\nb\r\nInput #0, from 'a\nb':\n", {"ffmpeg -i a\nb", "a\nb"}),
+              "Input #0, from '<file>':\n");
+    // A capture that does not begin with the command: its first line is the echo.
+    EXPECT_EQ(ToolOutput("other\rrest", {"ffmpeg -i a", ""}), "rest");
+    EXPECT_EQ(ToolOutput("only the command", {}), "");
+    EXPECT_EQ(ToolOutput("", {"x", "y"}), "");
+    EXPECT_EQ(ToolOutput("c\nxx xxx\n", {"c", "xx"}), "<file> <file>x\n");
 }
 
 TEST_F(StreamLines, UnsupportedAudioIsLeftOut) {
@@ -210,12 +290,56 @@ TEST_F(StreamLines, UnsupportedAudioIsLeftOut) {
               "    Stream #0.2: Audio: 0x0162, 44100 Hz, stereo",
               "    Stream #0.3: Audio: oddity, 44100 Hz, stereo",
               "    Stream #0:4: Audio: mp3 (U[0][0][0] / 0x0055), 44100 Hz, stereo",
-              "    Stream #0.5: Audio: 12, 8000 Hz, mono"});
+              "    Stream #0.5: Audio: 12, 8000 Hz, mono",
+              // Today's ffmpeg, a WAV file of a format tag it does not know.
+              "  Stream #0:6: Audio: none (4[18][0][0] / 0x1234), 8000 Hz, mono, 128 kb/s"});
     EXPECT_EQ(r.droppedAudio,
               (std::vector<std::string>{"Windows Media Audio v9", "Windows Media Audio Professional v9",
-                                        "0x0162", "Some / Other"}));
+                                        "0x0162", "Some / Other", "4[18][0][0] / 0x1234"}));
     ExpectStreams(r.streams, {{kAudioStream, 4, "MPEG Audio Layer 3", 0, 0, 0, 0, 2, 44100},
                               {kAudioStream, 5, "12", 0, 0, 0, 0, 1, 8000}});
+}
+
+// A cover ffmpeg lists as a video stream is no video; the rotation under a stream line turns it.
+TEST_F(StreamLines, CoverArtAndRotation) {
+    AnalyseResult r = Read(
+        {kCommand, "Input #0, mp3, from 'song.mp3':", "  Duration: 00:00:00.47, start: 0.050111, bitrate: 73 kb/s",
+         "  Stream #0:0: Audio: mp3, 22050 Hz, mono, fltp, 32 kb/s",
+         "  Stream #0:1: Video: mjpeg (Baseline), yuvj444p(pc, bt470bg/unknown/unknown), 300x200 [SAR 1:1 DAR 3:2], "
+         "90k tbr, 90k tbn (attached pic)",
+         "    Metadata:", "      comment         : Cover (front)"});
+    EXPECT_FALSE(r.failure);
+    ExpectStreams(r.streams, {{kAudioStream, 0, "MPEG Audio Layer 3", 0, 0, 0, 32, 1, 22050}});
+    ASSERT_EQ(r.attachedPictures.size(), 1u);
+    EXPECT_EQ(r.attachedPictures[0].Index, 1);
+    EXPECT_EQ(r.attachedPictures[0].Width, 300);
+    EXPECT_EQ(r.attachedPictures[0].Height, 200);
+
+    struct Case {
+        std::vector<std::string> under;  // the lines under the video stream line
+        std::int32_t rotation;
+    };
+    const Case cases[] = {
+        {{"    Side data:", "      displaymatrix: rotation of -90.00 degrees"}, 270},
+        {{"    Side data:", "      displaymatrix: rotation of 90.00 degrees"}, 90},
+        {{"    Side data:", "      cpb: bitrate max/min/avg: 0/0/0", "      displaymatrix: rotation of 180.00 degrees"},
+         180},
+        {{"    Metadata:", "      rotate          : 90", "      handler_name    : VideoHandler"}, 270},  // ffmpeg 4
+        // A title is no rotation, nor is a display matrix under another stream.
+        {{"    Metadata:", "      title           : displaymatrix: rotation of -90.00 degrees"}, 0},
+        {{"  Stream #0:1: Audio: aac, 44100 Hz, stereo", "    Side data:", "      displaymatrix: rotation of -90.00 degrees"},
+         0},
+        {{"    Side data:", "  displaymatrix: rotation of -90.00 degrees"}, 0},  // not under the head
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.under.back());
+        std::string capture = kCommand + "\r\n" + kInput + "\r\n  Duration: 00:00:01.00, start: 0\r\n" +
+                              "  Stream #0:0: Video: h264, yuv420p, 64x48, 25 fps\r\n";
+        for (const std::string& line : c.under) capture += line + "\r\n";
+        r = ReadAnalyse(capture, audio, video);
+        ASSERT_FALSE(r.streams.empty());
+        EXPECT_EQ(r.streams[0].Rotation, c.rotation);
+    }
 }
 
 TEST_F(StreamLines, UnreadableNumbersFailTheProbe) {
@@ -246,6 +370,9 @@ TEST(StreamLineHelpers, PartsKeepNotesTogether) {
     EXPECT_EQ(SplitParts("a), b"), (std::vector<std::string>{"a)", "b"}));
     EXPECT_EQ(CodecName("aac (LC) (mp4a / 0x6134706D)"), "aac");
     EXPECT_EQ(CodecName("0x0162"), "0x0162");
+    // A codec today's ffmpeg cannot name goes by its tag, as older builds wrote it.
+    EXPECT_EQ(CodecName("none (4[18][0][0] / 0x1234)"), "4[18][0][0] / 0x1234");
+    EXPECT_EQ(CodecName("none"), "none");
 }
 
 TEST(StreamLineHelpers, ChannelLayouts) {
@@ -271,9 +398,16 @@ TEST(StreamLineHelpers, Numbers) {
     EXPECT_THROW(IntegerValue(""), UnreadableInformation);
     EXPECT_THROW(IntegerValue("."), UnreadableInformation);
     EXPECT_THROW(IntegerValue("2147483648"), UnreadableInformation);
-    EXPECT_FLOAT_EQ(TimeValue("00:01:23.45"), 83.4f);
-    EXPECT_FLOAT_EQ(TimeValue("01:00:00.99"), 3600.9f);
+    EXPECT_FLOAT_EQ(TimeValue("00:01:23.45"), 83.45f);
+    EXPECT_FLOAT_EQ(TimeValue("01:00:00.99"), 3600.99f);
+    EXPECT_FLOAT_EQ(TimeValue("00:00:00.04"), 0.04f);
+    EXPECT_FLOAT_EQ(TimeValue("00:00:01.5"), 1.5f);
     EXPECT_FLOAT_EQ(TimeValue("N/A"), 0);
+    EXPECT_FLOAT_EQ(FrameRate("25 fps"), 25);
+    EXPECT_FLOAT_EQ(FrameRate("29.97 fps(r)"), 29.97f);
+    EXPECT_FLOAT_EQ(FrameRate("1k fps"), 1000);
+    EXPECT_FLOAT_EQ(FrameRate("2k fps"), 2000);
+    EXPECT_FLOAT_EQ(FrameRate("90k tbn"), 0);
 }
 
 TEST(StreamLineHelpers, LineEnds) {
@@ -330,28 +464,50 @@ TEST_F(TodaysFfmpeg, GeneratedFiles) {
          {{kVideoStream, 0, "H.264 / AVC", 320, 240, 25, 45},
           {kAudioStream, 1, "AAC", 0, 0, 0, 127, 2, 44100}}},
         {"two_audio.mka.ffmpeg.txt",
-         2,
+         2.02f,
          0,
          {{kAudioStream, 0, "AAC", 0, 0, 0, 0, 1, 44100}, {kAudioStream, 1, "AAC", 0, 0, 0, 0, 1, 44100}}},
         {"surround.m4a.ffmpeg.txt", 2, 0, {{kAudioStream, 0, "AAC", 0, 0, 0, 341, 6, 44100}}},
         {"normal.mpg.ffmpeg.txt",
-         2,
+         2.01f,
          0.529089f,
          {{kVideoStream, 0, "MPEG-2 Video", 720, 576, 25},
           {kAudioStream, 1, "MPEG Audio Layer 2", 0, 0, 0, 384, 1, 44100}}},
         {"wide.mpg.ffmpeg.txt",
-         2,
+         2.01f,
          0.529089f,
          {{kVideoStream, 0, "MPEG-2 Video", 720, 576, 25},
           {kAudioStream, 1, "MPEG Audio Layer 2", 0, 0, 0, 384, 1, 44100}}},
         {"top_field_first.mpg.ffmpeg.txt", 2, 0.54f, {{kVideoStream, 0, "MPEG-2 Video", 720, 576, 25}}},
         {"avi_mp3.avi.ffmpeg.txt",
-         2,
+         2.04f,
          0,
          {{kVideoStream, 0, "MPEG-4 Part 2", 320, 240, 25, 343},
           {kAudioStream, 1, "MPEG Audio Layer 3", 0, 0, 0, 64, 1, 44100}}},
         // Neither audio nor video: no records (the probe refuses such a file).
         {"subtitles_only.mkv.ffmpeg.txt", 1, 0, {}},
+        // The aspect note as a part of its own.
+        {"clip.webm.ffmpeg.txt",
+         0.41f,
+         0,
+         {{kVideoStream, 0, "VP8", 64, 48, 25}, {kAudioStream, 1, "Vorbis", 0, 0, 0, 0, 1, 22050}}},
+        {"clip.wmv.ffmpeg.txt",
+         0.49f,
+         0,
+         {{kVideoStream, 0, "Windows Media Video 8", 64, 48, 25},
+          {kAudioStream, 1, "Windows Media Audio 2", 0, 0, 0, 128, 1, 22050}}},
+        {"clip.3gp.ffmpeg.txt",
+         0.4f,
+         0,
+         {{kVideoStream, 0, "H.263", 176, 144, 15, 263}, {kAudioStream, 1, "AAC", 0, 0, 0, 35, 1, 8000}}},
+        // Tags that read like the tool's words.
+        {"hostile_tags.mkv.ffmpeg.txt", 0.4f, 0, {{kVideoStream, 0, "H.264 / AVC", 64, 48, 25}}},
+        // Short and shaped.
+        {"one_frame.mp4.ffmpeg.txt", 0.04f, 0, {{kVideoStream, 0, "H.264 / AVC", 64, 48, 25, 235}}},
+        {"rotated.mp4.ffmpeg.txt", 0.4f, 0, {{kVideoStream, 0, "H.264 / AVC", 96, 48, 25, 36}}},
+        {"fast.avi.ffmpeg.txt", 0.05f, 0, {{kVideoStream, 0, "MPEG-4 Part 2", 64, 48, 1000}}},
+        // The cover is no stream.
+        {"cover.mp3.ffmpeg.txt", 0.47f, 0.050111f, {{kAudioStream, 0, "MPEG Audio Layer 3", 0, 0, 0, 32, 1, 22050}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);
@@ -364,14 +520,31 @@ TEST_F(TodaysFfmpeg, GeneratedFiles) {
     }
 }
 
+TEST_F(TodaysFfmpeg, CoverRotationAndSpeed) {
+    const AnalyseResult cover = Read("cover.mp3.ffmpeg.txt");
+    ASSERT_EQ(cover.attachedPictures.size(), 1u);
+    EXPECT_EQ(cover.attachedPictures[0].Index, 1);
+    EXPECT_EQ(cover.attachedPictures[0].Width, 64);
+    EXPECT_EQ(Read("rotated.mp4.ffmpeg.txt").streams.at(0).Rotation, 90);
+    EXPECT_EQ(Read("clip.webm.ffmpeg.txt").streams.at(0).Rotation, 0);
+    // Above 250 frames a second no display shows it: the stream goes.
+    AnalyseResult fast = Read("fast.avi.ffmpeg.txt");
+    RemoveUnusableVideo(fast.streams);
+    EXPECT_TRUE(fast.streams.empty());
+}
+
 TEST_F(TodaysFfmpeg, FilesThatAreNoMedia) {
     for (const char* fixture : {"random.bin.ffmpeg.txt", "empty.mp4.ffmpeg.txt", "truncated.mp4.ffmpeg.txt",
-                                "folder.mp4.ffmpeg.txt"}) {
+                                "folder.mp4.ffmpeg.txt", "unknown_tag.wav.ffmpeg.txt"}) {
         const AnalyseResult r = Read(fixture);
         EXPECT_EQ(r.failure, std::optional<std::string>(kUnsupportedFormatText)) << fixture;
     }
-    // Cut after 30 kB: a duration of 00:00:00.09, which has no tenths.
-    EXPECT_EQ(Read("truncated.mpg.ffmpeg.txt").failure, std::optional<std::string>(kIncompleteFileText));
+    // Cut after 30 kB: what is left is 0.09 s of film, short but no incomplete file any more.
+    const AnalyseResult truncated = Read("truncated.mpg.ffmpeg.txt");
+    EXPECT_FALSE(truncated.failure);
+    EXPECT_FLOAT_EQ(truncated.duration, 0.09f);
+    ExpectStreams(truncated.streams, {{kVideoStream, 0, "MPEG-2 Video", 720, 576, 0},
+                                      {kAudioStream, 1, "MPEG Audio Layer 2", 0, 0, 0, 384, 1, 44100}});
 }
 
 // libVLC plays every codec the maps name, so no display name may look unsupported.

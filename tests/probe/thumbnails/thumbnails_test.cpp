@@ -25,6 +25,9 @@ TEST(Thumbnails, SizeFitsTheBoxWithEvenSides) {
         {0, 480, 0, 480},      // no size: factor 1
         {45, 36, 90, 72},      // small pictures are enlarged to the box
         {91, 1, 90, 2},        // a 1-pixel side is made even
+        {4000, 8, 90, 2},      // 0.18 would be no picture: no side below 2
+        {8, 4000, 2, 72},
+        {100000, 1, 90, 2},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ThumbnailSize(c.width, c.height), std::make_pair(c.expectedWidth, c.expectedHeight))
@@ -32,10 +35,31 @@ TEST(Thumbnails, SizeFitsTheBoxWithEvenSides) {
     }
 }
 
+// A stream shown a quarter turned is fitted upright: ffmpeg turns the frame when it grabs.
+TEST(Thumbnails, GrabSizeFollowsTheRotation) {
+    struct Case {
+        std::int32_t rotation, expectedWidth, expectedHeight;
+    };
+    const Case cases[] = {{0, 90, 52}, {90, 40, 72}, {270, 40, 72}, {180, 90, 52}, {-90, 40, 72}, {360, 90, 52}};
+    for (const Case& c : cases) {
+        StreamRecord stream;
+        stream.Type = kVideoStream;
+        stream.Width = 1920;
+        stream.Height = 1080;
+        stream.Rotation = c.rotation;
+        EXPECT_EQ(GrabSize(stream), std::make_pair(c.expectedWidth, c.expectedHeight)) << c.rotation;
+    }
+}
+
 TEST(Thumbnails, GrabCommandSeeksATenthIn) {
     EXPECT_FLOAT_EQ(GrabPosition(1.5f), 1.0f);
     EXPECT_FLOAT_EQ(GrabPosition(2.0f), 0.2f);
     EXPECT_FLOAT_EQ(GrabPosition(60.0f), 6.0f);
+    // Short files are grabbed inside: 1 second would be past the end of these.
+    EXPECT_FLOAT_EQ(GrabPosition(1.0f), 0);
+    EXPECT_FLOAT_EQ(GrabPosition(1.49f), 0);
+    EXPECT_FLOAT_EQ(GrabPosition(0.04f), 0);
+    EXPECT_FLOAT_EQ(GrabPosition(0), 0);
 
     const ToolCommand command = GrabThumbnailCommand("/usr/bin/ffmpeg", "/m/my film;$(x).mkv", 90, 68,
                                                      GrabPosition(2.0f), "/w/img.jpg");
@@ -67,15 +91,18 @@ TEST(Thumbnails, GrabCommandNamesAnyFileAsAFile) {
     }
 }
 
-// Writes a picture for grabs of files whose name holds "good", nothing for the rest.
+// Writes a picture for grabs of files whose name holds "good", and for grabs at the start of
+// files whose name holds "start"; nothing for the rest.
 struct GrabbingRunner : ToolRunner {
     std::vector<ToolCommand> grabs;
     bool RunPipedCommand(const ToolCommand&, const std::string&, const std::string&, int) override { return true; }
     bool RunShellCommand(const ToolCommand& command, bool wait, bool, int) override {
         EXPECT_TRUE(wait);
         grabs.push_back(command);
-        const std::string& path = command.argv[4];
-        if (path.find("good") != std::string::npos) {
+        const bool seeks = command.argv[1] == "-ss";
+        const std::string& path = command.argv[seeks ? 4 : 2];
+        if (path.find("good") != std::string::npos ||
+            (path.find("start") != std::string::npos && seeks && command.argv[2] == "0")) {
             QImage frame(90, 52, QImage::Format_RGB32);
             frame.fill(Qt::red);
             frame.save(QString::fromStdString(command.argv.back()), "JPG");
@@ -147,6 +174,46 @@ TEST_F(PicturesTest, FailedGrabShowsTheMessageAndTheDefaultPicture) {
     EXPECT_EQ(messages.shown[0].caption, "Lindqvar Korvel");
     EXPECT_EQ(source.streams[0].Image, videoPicture);
     EXPECT_EQ(ctx.entryPicture, videoPicture);
+}
+
+// A video stream may end before the file does: a grab that finds nothing there tries the start.
+TEST_F(PicturesTest, AGrabPastTheVideoTriesTheStart) {
+    clsSource source;
+    source.Duration = 30;
+    source.streams = {stream(kVideoStream, 4000, 8)};
+    MakePictures(source, "/m/start.mkv", ctx);
+    ASSERT_EQ(runner.grabs.size(), 2u);
+    EXPECT_EQ(runner.grabs[0].argv[2], "3");
+    EXPECT_EQ(runner.grabs[1].argv[2], "0");
+    EXPECT_EQ(runner.grabs[1].argv[13], "90x2");
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_NE(ctx.entryPicture, videoPicture);
+}
+
+TEST_F(PicturesTest, CoverArtIsTheSoundFilesPicture) {
+    const std::vector<AttachedPicture> covers = {{2, 0, 0}, {3, 600, 400}, {4, 64, 64}};
+    clsSource source;
+    source.streams = {stream(kAudioStream)};
+    MakePictures(source, "/m/good song.mp3", ctx, covers);
+    ASSERT_EQ(runner.grabs.size(), 1u);  // the first cover with a size
+    EXPECT_EQ(runner.grabs[0].argv,
+              (std::vector<std::string>{"/usr/bin/ffmpeg", "-i", "/m/good song.mp3", "-map", "0:3", "-vframes", "1",
+                                        "-sws_flags", "fast_bilinear", "-s", "90x60", "-f", "image2", ctx.work.image}));
+    EXPECT_EQ(ctx.entryPicture.size(), QSize(90, 52));
+    EXPECT_EQ(source.streams[0].Image, ctx.entryPicture);
+    EXPECT_TRUE(messages.shown.empty());
+
+    // A cover that cannot be read leaves the audio picture, without a message.
+    MakePictures(source, "/m/broken.mp3", ctx, covers);
+    EXPECT_EQ(ctx.entryPicture, audioPicture);
+    EXPECT_TRUE(messages.shown.empty());
+
+    // With a film the cover is not used.
+    source.streams = {stream(kAudioStream), stream(kVideoStream, 640, 480)};
+    runner.grabs.clear();
+    MakePictures(source, "/m/good film.mkv", ctx, covers);
+    ASSERT_EQ(runner.grabs.size(), 1u);
+    EXPECT_EQ(runner.grabs[0].argv[1], "-ss");
 }
 
 TEST_F(PicturesTest, SoundOnlyFilesGetTheAudioPictureWithoutAGrab) {

@@ -1,0 +1,22 @@
+#include "player/ui/media_kind.h"
+
+namespace korvel::ui {
+
+bool IsSoundOnly(std::string_view info) {
+    bool sound = false;
+    // One "Stream n (Audio)" or "Stream n (Video)" line per stream, each at a line's start.
+    for (std::size_t at = 0; at < info.size();) {
+        std::size_t end = info.find('\n', at);
+        if (end == std::string_view::npos) end = info.size();
+        std::string_view line = info.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.starts_with("Stream ") && !line.starts_with("Stream information")) {
+            if (line.ends_with(" (Video)")) return false;
+            if (line.ends_with(" (Audio)")) sound = true;
+        }
+        at = end + 1;
+    }
+    return sound;
+}
+
+}  // namespace korvel::ui

@@ -1,0 +1,274 @@
+#include "player/ui/window_menus.h"
+
+#include "player/core/player.h"
+#include "player/playlist_control/event_codes.h"
+#include "player/playlist_control/fancy_list.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QShortcut>
+#include <QUrl>
+#include <QWidget>
+#include <set>
+
+Q_LOGGING_CATEGORY(lcMenus, "korvel.menus", QtInfoMsg)
+
+namespace korvel::ui {
+
+namespace {
+QString text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+// A caption the player gives (a file title, a disc label) is shown as it is, not as access keys.
+QString plainCaption(const std::string& caption) { return text(caption).replace(QLatin1Char('&'), QStringLiteral("&&")); }
+}  // namespace
+
+WindowMenus::WindowMenus(QWidget& window, playlist_control::FancyList& playlist, QWidget& video)
+    : window_(window), video_(video), bar_(new QMenuBar(&window)) {
+    bar_->setObjectName(QStringLiteral("SmartMenuXP1"));
+    bar_->setNativeMenuBar(false);
+    bar_->setStyleSheet(text(menus::StyleSheet(menus::MenuAppearance{})));
+    buildMenuBar();
+    buildPopups();
+    buildKeys();
+    connect(&playlist, &playlist_control::FancyList::MouseDown, this, [this, &playlist](int button, int, float x, float y) {
+        if (button != playlist_control::kRightButton) return;
+        openPopup(menus::kPlaylistPopup, playlist.mapToGlobal(QPoint(static_cast<int>(x), static_cast<int>(y))));
+        // The items' states follow the list again once it has closed.
+        opening(menus::kPlaylistPopup);
+    });
+    video_.installEventFilter(this);
+}
+
+WindowMenus::~WindowMenus() { detach(); }
+
+void WindowMenus::attach(core::Player& player) {
+    player_ = &player;
+    player.events().subscribe(*this);
+    for (const auto& [key, action] : barActions_) applyState(key);
+}
+
+void WindowMenus::detach() {
+    if (player_) player_->events().unsubscribe(*this);
+    player_ = nullptr;
+}
+
+void WindowMenus::run(std::string_view command) {
+    if (player_ && !command.empty()) player_->Execute(command);
+}
+
+void WindowMenus::buildMenuBar() {
+    const auto& tree = menus::MenuBarTree();
+    std::set<std::string_view> parents;
+    for (const auto& item : tree) parents.insert(item.parent);
+    std::map<std::string_view, QMenu*> menusByKey;
+    for (const auto& item : tree) {
+        QWidget* parentWidget = item.parent.empty() ? static_cast<QWidget*>(bar_) : menusByKey.at(item.parent);
+        if (item.kind == menus::ItemKind::Separator) {
+            static_cast<QMenu*>(parentWidget)->addSeparator();
+            continue;
+        }
+        QAction* action = nullptr;
+        if (parents.count(item.key)) {
+            QMenu* menu = item.parent.empty() ? bar_->addMenu(text(item.caption))
+                                              : static_cast<QMenu*>(parentWidget)->addMenu(text(item.caption));
+            menu->setObjectName(text(item.key));
+            menusByKey[item.key] = menu;
+            action = menu->menuAction();
+            // The drives are listed afresh whenever their menu opens.
+            if (item.key == "OpenDVD") connect(menu, &QMenu::aboutToShow, this, [this] { run("rescanDiscs"); });
+        } else {
+            action = static_cast<QMenu*>(parentWidget)->addAction(text(item.caption));
+            const std::string key = item.key;
+            connect(action, &QAction::triggered, this, [this, key] {
+                run(key);
+                // A choice shows the player's word, also when it was chosen again.
+                if (const auto group = menus::ChoiceGroupOf(key))
+                    for (const std::string& member : *group) applyState(member);
+            });
+        }
+        action->setObjectName(text(item.key));
+        action->setCheckable(item.kind == menus::ItemKind::Choice);
+        action->setChecked(item.checked);
+        action->setEnabled(item.enabled);
+        action->setVisible(item.visible);
+        if (item.shortcut) {
+            action->setShortcut(QKeySequence::fromString(text(menus::ShortcutText(*item.shortcut))));
+            // The window holds it too: the keys work while the menu bar is hidden (full screen).
+            window_.addAction(action);
+        }
+        barActions_[item.key] = action;
+    }
+}
+
+void WindowMenus::buildPopups() {
+    const auto& tree = menus::PopupTree();
+    std::set<std::string_view> parents;
+    for (const auto& item : tree) parents.insert(item.parent);
+    for (const auto& item : tree) {
+        QMenu* parent = item.parent.empty() ? nullptr : popups_.at(std::string(item.parent));
+        if (item.separator) {
+            parent->addSeparator();
+            continue;
+        }
+        const std::string name(item.name);
+        if (parents.count(item.name) || item.parent.empty()) {
+            QMenu* menu = parent ? parent->addMenu(text(item.caption)) : new QMenu(text(item.caption), &window_);
+            menu->setObjectName(text(item.name));
+            menu->setStyleSheet(bar_->styleSheet());
+            popups_[name] = menu;
+            popupActions_[name] = menu->menuAction();
+            connect(menu, &QMenu::aboutToShow, this, [this, name] { opening(name); });
+            continue;
+        }
+        if (item.name == "dvdsList" || item.name == "mnuRecent") continue;  // filled at opening
+        QString caption = text(item.caption);
+        if (!item.shortcut.empty()) caption += QLatin1Char('\t') + text(item.shortcut);
+        QAction* action = parent->addAction(caption);
+        action->setObjectName(text(item.name));
+        const std::string command(item.command);
+        const bool choice = item.name.rfind("mnuPB", 0) == 0 || item.name.rfind("mnuRM", 0) == 0 ||
+                            item.name.rfind("mnuAfterPlaying", 0) == 0;
+        action->setCheckable(choice);
+        connect(action, &QAction::triggered, this, [this, command] { run(command); });
+        popupActions_[name] = action;
+    }
+}
+
+void WindowMenus::buildKeys() {
+    for (const menus::ExtraKey& key : menus::ExtraKeys()) {
+        auto* shortcut = new QShortcut(QKeySequence::fromString(text(key.keys)), &window_);
+        shortcut->setContext(Qt::WindowShortcut);
+        const std::string command(key.command);
+        connect(shortcut, &QShortcut::activated, this, [this, command] { run(command); });
+    }
+}
+
+QAction* WindowMenus::menuBarAction(std::string_view key) const {
+    const auto found = barActions_.find(key);
+    return found == barActions_.end() ? nullptr : found->second;
+}
+
+QMenu* WindowMenus::popup(std::string_view name) const {
+    const auto found = popups_.find(name);
+    return found == popups_.end() ? nullptr : found->second;
+}
+
+QAction* WindowMenus::popupAction(std::string_view name) const {
+    const auto found = popupActions_.find(name);
+    return found == popupActions_.end() ? nullptr : found->second;
+}
+
+void WindowMenus::openPopup(std::string_view name, QPoint globalPos) {
+    if (QMenu* menu = popup(name)) menu->exec(globalPos);
+}
+
+menus::PlayerFacts WindowMenus::facts() const {
+    menus::PlayerFacts f;
+    if (!player_) return f;
+    f.playing = player_->IsPlaying();
+    f.playMode = static_cast<int>(player_->playlist().playMode());
+    f.repeatMode = static_cast<int>(player_->playlist().repeatMode());
+    f.afterPlay = player_->afterPlaying().AfterPlayAction();
+    f.entries = player_->playlist().count();
+    return f;
+}
+
+void WindowMenus::opening(std::string_view menu) {
+    for (const auto& [name, state] : menus::OnOpening(menu, facts())) {
+        if (QAction* action = popupAction(name)) {
+            action->setEnabled(state.enabled);
+            action->setChecked(state.checked);
+        }
+    }
+    if (menu == "mnuOpenDVD") fillDiscs(*popup(menu));
+    if (menu == "mnuRecentMenu") fillRecent(*popup(menu));
+}
+
+void WindowMenus::fillDiscs(QMenu& menu) {
+    menu.clear();
+    if (!player_) return;
+    run("rescanDiscs");
+    const std::vector<std::string> captions = player_->discs().discMenuCaptions();
+    const bool none = player_->discs().DiscEntryCaptions().empty();
+    for (std::size_t i = 0; i < captions.size(); ++i) {
+        QAction* action = menu.addAction(plainCaption(captions[i]));
+        action->setObjectName(QStringLiteral("dvdsList(%1)").arg(i));
+        if (none) continue;
+        const int index = static_cast<int>(i);
+        connect(action, &QAction::triggered, this, [this, index] {
+            if (player_) player_->OpenDiscEntry(index);
+        });
+    }
+}
+
+void WindowMenus::fillRecent(QMenu& menu) {
+    menu.clear();
+    if (!player_) return;
+    const auto& entries = player_->history().entries();
+    if (entries.empty()) {
+        QAction* none = menu.addAction(QStringLiteral("<No History>"));
+        none->setObjectName(QStringLiteral("mnuRecent(0)"));
+        none->setEnabled(false);
+        return;
+    }
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        QAction* action = menu.addAction(plainCaption(core::HistoryCaption(entries[k])));
+        action->setObjectName(QStringLiteral("mnuRecent(%1)").arg(k));
+        action->setData(QString::fromStdString(entries[k].path));
+        // The file the item was made for, titled as it shows, even if the list moved meanwhile.
+        const core::HistoryEntry chosen{entries[k].path, core::HistoryCaption(entries[k])};
+        connect(action, &QAction::triggered, this, [this, chosen] {
+            if (player_) player_->LoadThumb(chosen.title, chosen.path, false, true);
+        });
+    }
+}
+
+void WindowMenus::applyState(const std::string& key) {
+    QAction* action = menuBarAction(key);
+    if (!action || !player_ || !player_->HasState(key)) return;
+    const core::CommandState& state = player_->State(key);
+    action->setEnabled(state.enabled);
+    if (action->isCheckable()) action->setChecked(state.checked);
+    action->setVisible(state.visible);
+    if (!state.caption.empty()) action->setText(plainCaption(state.caption));
+}
+
+void WindowMenus::commandChanged(std::string_view key) { applyState(std::string(key)); }
+
+bool WindowMenus::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &video_ && event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+        openPopup(menus::kVideoPopup, static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void WindowMenus::closeMainWindow() {
+    // After the current message: a timer's tick or a menu's choice ends first.
+    QMetaObject::invokeMethod(&window_, &QWidget::close, Qt::QueuedConnection);
+}
+
+void WindowMenus::showOptions() {
+    if (optionsDialog) optionsDialog();
+    else qCInfo(lcMenus) << "the options dialog is not there yet";
+}
+
+bool WindowMenus::openDocument(const std::string& path) {
+    const QString file = QString::fromStdString(path);
+    if (!QFileInfo::exists(file)) return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+}
+
+void WindowMenus::showDiscMenu() {
+    const menus::Point at = menus::DiscPopupPoint(window_.height());
+    openPopup("mnuOpenDVD", window_.mapToGlobal(QPoint(at.x, at.y)));
+}
+
+}  // namespace korvel::ui
