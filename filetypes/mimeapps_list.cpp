@@ -113,6 +113,19 @@ void KeyFileLines::remove(std::string_view group, std::string_view key) {
             if (keyOf(lines_[i]) == key) matches.push_back(i);
     for (auto it = matches.rbegin(); it != matches.rend(); ++it)
         lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(*it));
+    if (matches.empty()) return;
+    // A group left with nothing but blank lines goes too, with the blank line that set it apart.
+    const auto ranges = groupRanges(group);
+    for (auto it = ranges.rbegin(); it != ranges.rend(); ++it) {
+        const auto [begin, end] = *it;
+        bool empty = true;
+        for (std::size_t i = begin; i < end && empty; ++i) empty = trim(lines_[i]).empty();
+        if (!empty) continue;
+        std::size_t first = begin - 1;  // the header
+        if (first > 0 && trim(lines_[first - 1]).empty()) --first;
+        lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(first),
+                     lines_.begin() + static_cast<std::ptrdiff_t>(end));
+    }
 }
 
 std::vector<std::string> SplitList(std::string_view value) {

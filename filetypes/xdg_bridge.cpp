@@ -134,25 +134,36 @@ bool NeedsOwnMimeType(std::size_t index) {
 }
 
 std::string ExecLine(std::string_view command) {
+    if (command.empty() || command.front() != '"') return {};
     std::string rest;
     const std::string program = UnquoteProgram(command, &rest);
-    if (program.empty() || command.front() != '"') return {};
-    std::string exec = "\"";
-    for (const char c : program) {
-        if (c == '"' || c == '`' || c == '$' || c == '\\') exec += '\\';
-        if (c == '%') exec += '%';
-        exec += c;
-    }
-    exec += '"';
-    for (std::size_t i = 0; i < rest.size(); ++i) {
-        if (rest.compare(i, 2, "%1") == 0) {
-            exec += "%f";
-            ++i;
-        } else if (rest[i] == '%') {
-            exec += "%%";
-        } else {
-            exec += rest[i];
+    if (program.empty()) return {};
+    // One argument of the Exec key: quoted only when it holds a reserved character (some tools
+    // read the program as the line's first word), "%" doubled as a literal.
+    const auto argument = [](std::string_view text) {
+        constexpr std::string_view reserved = " \t\n\"'\\><~|&;$*?#()`";
+        const bool quote = text.find_first_of(reserved) != std::string_view::npos;
+        std::string out;
+        for (const char c : text) {
+            if (quote && (c == '"' || c == '`' || c == '$' || c == '\\')) out += '\\';
+            out += c;
+            if (c == '%') out += '%';
         }
+        return quote ? '"' + out + '"' : out;
+    };
+    std::string exec = argument(program);
+    std::size_t start = 0;
+    while (start < rest.size()) {
+        if (rest[start] == ' ') {
+            ++start;
+            continue;
+        }
+        auto end = rest.find(' ', start);
+        if (end == std::string::npos) end = rest.size();
+        const std::string_view word = std::string_view(rest).substr(start, end - start);
+        exec += ' ';
+        exec += word == "%1" ? std::string("%f") : argument(word);
+        start = end;
     }
     return escapeValue(exec);
 }
