@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QString>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -35,9 +36,12 @@ inline const std::filesystem::path& ProcessHome() {
                                  "KDE_SESSION_VERSION", "GNOME_DESKTOP_SESSION_ID", "MATE_DESKTOP_SESSION_ID",
                                  "XDG_SESSION_DESKTOP", "DISPLAY", "WAYLAND_DISPLAY"})
             ::unsetenv(name);
+        // A copy outside this static: the handler runs after the static itself is gone.
+        static char removeAtExit[4096];
+        std::snprintf(removeAtExit, sizeof removeAtExit, "%s", path.c_str());
         std::atexit([] {
             std::error_code ignored;
-            std::filesystem::remove_all(ProcessHome(), ignored);
+            if (removeAtExit[0] == '/') std::filesystem::remove_all(removeAtExit, ignored);
         });
         return path;
     }();
