@@ -8,6 +8,8 @@
 
 #include <QColor>
 #include <QImage>
+#include <QImageReader>
+#include <QString>
 
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +24,10 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kStates[] = {"Normal", "Over", "Press", "Disabel"};
+// The file-type table's names, each with an icon.
+const char* const kTypeNames[] = {"wav", "flv", "mka", "mkv", "mp3", "mpg", "mpe", "mpeg",
+                                  "aac", "mp4", "m4v", "m4a", "ogm", "ogg", "mov", "hdmov",
+                                  "qt", "3gp", "3gpp", "3g2", "avi", "wma", "wmv", "asf"};
 
 struct Listed {
     std::string path;  // as listed, "{state}" included
@@ -122,6 +128,8 @@ TEST_F(SkinTool, WritesEveryListedPictureAtItsSizeAndTwiceThatAndNothingElse) {
     }
     std::set<std::string> names;
     for (const auto& [path, size] : expected) names.insert(path);
+    for (const char* type : kTypeNames) names.insert("icons/" + std::string(type) + ".ico");
+    names.insert("icons/Unkowen.bmp");
     EXPECT_EQ(filesUnder(folder_->path()), names);
 
     for (const auto& [path, size] : expected) {
@@ -201,6 +209,29 @@ TEST_F(SkinTool, StretchedPiecesHaveNoSeams) {
         for (const int y : {0, 1, 12 * scale, 14 * scale - 1})
             EXPECT_TRUE(near(track.pixel(0, y), middle.pixel(0, barTop + y))) << "track row " << y;
     }
+}
+
+TEST_F(SkinTool, EveryFileTypeHasItsOwnIconAtEverySize) {
+    std::set<std::string> seen;
+    for (const char* type : kTypeNames) {
+        SCOPED_TRACE(type);
+        QImageReader reader(QString::fromStdString((folder_->path() / "icons" / (std::string(type) + ".ico")).string()));
+        ASSERT_EQ(reader.imageCount(), 4);
+        std::vector<int> sizes;
+        for (int i = 0; i < reader.imageCount(); ++i) {
+            ASSERT_TRUE(reader.jumpToImage(i));
+            const QImage image = reader.read();
+            ASSERT_FALSE(image.isNull());
+            EXPECT_TRUE(image.hasAlphaChannel());
+            EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << "the page stands on a transparent ground";
+            sizes.push_back(image.width());
+            if (i == 0) seen.insert(std::string(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes()));
+        }
+        EXPECT_EQ(sizes, (std::vector<int>{32, 16, 48, 64})) << "32 first: the size a plain reader shows";
+    }
+    EXPECT_EQ(seen.size(), std::size(kTypeNames)) << "no two types look the same";
+    const QImage unknown = picture("icons/Unkowen.bmp");
+    EXPECT_EQ(unknown.size(), QSize(32, 32));
 }
 
 TEST_F(SkinTool, TwoRunsWriteTheSameBytes) {

@@ -12,8 +12,12 @@
 // resolution, no text drawn with fonts.
 
 #include "tools/skin/art.h"
+#include "tools/skin/type_icons.h"
+
+#include "filetypes/file_types.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
@@ -90,7 +94,30 @@ QImage draw(const Picture& picture, int scale) {
     return image;
 }
 
+// "icons/<name>.ico" for every file type, and "icons/Unkowen.bmp".
+int writeIcons(const QString& folder) {
+    const QString icons = folder + QStringLiteral("/icons/");
+    if (!QDir().mkpath(icons)) return 1;
+    int index = 0;
+    for (const auto& type : filetypes::FileTypes()) {
+        const QString name = QString::fromUtf8(type.name.data(), qsizetype(type.name.size()));
+        QList<QImage> images;
+        for (const int size : kIconSizes) images.push_back(drawTypeIcon(name, index, size));
+        ++index;
+        QFile file(icons + name + QStringLiteral(".ico"));
+        if (!file.open(QIODevice::WriteOnly) || file.write(icoFile(images)) < 0) {
+            std::fprintf(stderr, "korvel-skin: %s: %s\n", qPrintable(file.fileName()), qPrintable(file.errorString()));
+            return 1;
+        }
+    }
+    QImageWriter writer(icons + QStringLiteral("Unkowen.bmp"), "bmp");
+    if (writer.write(drawUnknownIcon(32))) return 0;
+    std::fprintf(stderr, "korvel-skin: Unkowen.bmp: %s\n", qPrintable(writer.errorString()));
+    return 1;
+}
+
 int writeAll(const QString& folder) {
+    if (writeIcons(folder) != 0) return 1;
     for (const Picture& picture : pictures()) {
         for (const int scale : {1, 2}) {
             const QImage image = draw(picture, scale);

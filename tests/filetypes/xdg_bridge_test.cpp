@@ -1,0 +1,232 @@
+// The desktop bridge on temporary XDG folders, checked by the desktop's own tools.
+
+#include "tests/filetypes/xdg_test_support.h"
+
+#include "filetypes/associations.h"
+#include "filetypes/file_types.h"
+#include "filetypes/mimeapps_list.h"
+#include "filetypes/xdg_bridge.h"
+#include "tests/support/temp_folder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <optional>
+
+namespace korvel::filetypes {
+namespace {
+
+namespace fs = std::filesystem;
+using korvel::test::ReadBytes;
+using korvel::test::WriteBytes;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+TEST(ExecLine, CommandsBecomeDesktopEntryExecValues) {
+    const struct {
+        std::string command, exec;
+    } cases[] = {
+        {"\"/opt/My Player/korvel\" %1", "\"/opt/My Player/korvel\" %f"},
+        // A plain path goes unquoted: some tools take the program as the line's first word.
+        {"\"/opt/korvel\" %1 *Add", "/opt/korvel %f \"*Add\""},
+        {"\"/opt/100%/korvel\" %1", "/opt/100%%/korvel %f"},
+        // Reserved characters are escaped inside the quotes; "%" doubles; then the value's
+        // own escaping doubles every backslash.
+        {QuoteProgram("/a$b/x\\y/korvel") + " %1", "\"/a\\\\$b/x\\\\\\\\y/korvel\" %f"},
+        {"korvel %1", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ExecLine(c.command), c.exec) << c.command;
+}
+
+TEST(KeyFileLines, EditsOneKeyAndKeepsEverythingElse) {
+    const std::string original =
+        "# my comment\n[Default Applications]\ntext/plain=gedit.desktop;\n  odd line without equals\n"
+        "video/mp4 = old.desktop;\nvideo/mp4=dup.desktop;\n\n[Added Associations]\nx/y=z.desktop;";
+    auto file = KeyFileLines::parse(original);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->text(), original) << "parsing alone changes nothing";
+    EXPECT_EQ(file->get("Default Applications", "video/mp4"), "old.desktop;");
+    file->set("Default Applications", "video/mp4", "new.desktop;");
+    file->set("Default Applications", "audio/ogg", "a.desktop;");
+    file->set("Added Associations", "x/y", "k.desktop;z.desktop;");
+    file->set("New Group", "k", "v");
+    EXPECT_EQ(file->text(),
+              "# my comment\n[Default Applications]\ntext/plain=gedit.desktop;\n  odd line without equals\n"
+              "video/mp4=new.desktop;\naudio/ogg=a.desktop;\n\n[Added Associations]\nx/y=k.desktop;z.desktop;\n"
+              "\n[New Group]\nk=v\n");
+    file->remove("Default Applications", "audio/ogg");
+    file->remove("Default Applications", "not/there");
+    EXPECT_EQ(file->get("Default Applications", "audio/ogg"), std::nullopt);
+    EXPECT_FALSE(KeyFileLines::parse(std::string("[a]\nb=c\0", 8)));
+    EXPECT_EQ(SplitList(" a.desktop; ;b.desktop"), (std::vector<std::string>{"a.desktop", "b.desktop"}));
+}
+
+class XdgBridgeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing::UseFreshXdgFolders(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folders_ = XdgFolders::fromEnvironment();
+        store_.emplace(registry_.path());
+        bridge_.emplace(*store_, folders_);
+        // The desktop tools only believe in entries whose program exists.
+        program_ = testing::ProcessHome() / "bin" / "korvel";
+        fs::create_directories(program_.parent_path());
+        WriteBytes(program_, "#!/bin/sh\n");
+        fs::permissions(program_, fs::perms::owner_all);
+        associations_.emplace(*store_, program_.string(), "/opt/My Player/", [this] { bridge_->sync(); });
+        fs::create_directories(folders_.dataHome / "applications");
+        // Another program that was the default before.
+        WriteBytes(folders_.dataHome / "applications" / "other.desktop",
+                   "[Desktop Entry]\nType=Application\nName=Other\nExec=" + program_.string() + " %f\n");
+    }
+    std::string list() const { return ReadBytes(bridge_->mimeAppsFile()); }
+    std::optional<std::string> defaultFor(const std::string& mimeType) const {
+        auto file = KeyFileLines::parse(list());
+        return file ? file->get("Default Applications", mimeType) : std::nullopt;
+    }
+    std::string mimeOf(std::size_t index) const { return MimeTypesOf(index).front(); }
+
+    fs::path program_;
+    korvel::test::TempFolder registry_;
+    XdgFolders folders_;
+    std::optional<registry::RegistryStore> store_;
+    std::optional<XdgBridge> bridge_;
+    std::optional<Associations> associations_;
+};
+
+TEST_F(XdgBridgeTest, AnAssociatedTypeGetsItsEntryAndTheDefaultAndGivesThemBack) {
+    const std::string mkv = mimeOf(3);
+    EXPECT_EQ(mkv, "video/x-matroska");
+    WriteBytes(bridge_->mimeAppsFile(), "# mine\n[Default Applications]\n" + mkv +
+                                            "=other.desktop;\ntext/plain=gedit.desktop;\n");
+    associations_->AssociateType(3);
+
+    const std::string entry = ReadBytes(bridge_->entryFile(3));
+    for (const std::string& line : std::vector<std::string>
+         {"Name=Korvel mkv File\n", "Exec=" + program_.string() + " %f\n", "Icon=/opt/My Player/icons/mkv.ico\n",
+          "Actions=AddToPlaylist;\n", "[Desktop Action AddToPlaylist]\nName=Add To Playlist\n"
+          "Exec=" + program_.string() + " %f \"*Add\"\n"})
+        EXPECT_THAT(entry, HasSubstr(line));
+    EXPECT_THAT(entry, HasSubstr("MimeType=" + mkv + ";"));
+    if (testing::RunTool({"desktop-file-validate", "--version"}) != "<missing>")
+        EXPECT_EQ(testing::RunTool({"desktop-file-validate", bridge_->entryFile(3).string()}), "");
+    EXPECT_EQ(defaultFor(mkv), "korvel-mkv.desktop;");
+    EXPECT_THAT(list(), HasSubstr("text/plain=gedit.desktop;"));
+
+    associations_->DeassociateType(3);
+    EXPECT_EQ(list(), "# mine\n[Default Applications]\n" + mkv + "=other.desktop;\ntext/plain=gedit.desktop;\n")
+        << "the file is as it was, byte for byte";
+    EXPECT_FALSE(fs::exists(bridge_->entryFile(3)));
+}
+
+TEST_F(XdgBridgeTest, ADefaultTheUserChoseAfterwardsStaysTheirs) {
+    const std::string mp3 = mimeOf(4);
+    associations_->AssociateType(4);
+    EXPECT_EQ(defaultFor(mp3), "korvel-mp3.desktop;");
+    auto file = KeyFileLines::parse(list());
+    file->set("Default Applications", mp3, "other.desktop;");
+    WriteBytes(bridge_->mimeAppsFile(), file->text());
+    bridge_->sync();
+    EXPECT_EQ(defaultFor(mp3), "other.desktop;");
+    associations_->DeassociateType(4);
+    EXPECT_EQ(defaultFor(mp3), "other.desktop;");
+    EXPECT_THAT(list(), Not(HasSubstr("korvel-")));
+}
+
+TEST_F(XdgBridgeTest, TypesSharingAMimeTypeHandItOver) {
+    const std::string mpeg = mimeOf(5);
+    ASSERT_EQ(mimeOf(7), mpeg) << ".mpg and .mpeg are one MIME type";
+    associations_->AssociateType(5);
+    associations_->AssociateType(7);
+    EXPECT_EQ(defaultFor(mpeg), "korvel-mpg.desktop;");
+    associations_->DeassociateType(5);
+    EXPECT_EQ(defaultFor(mpeg), "korvel-mpeg.desktop;");
+    associations_->DeassociateType(7);
+    EXPECT_EQ(defaultFor(mpeg), std::nullopt) << "there was no default before";
+}
+
+TEST_F(XdgBridgeTest, AnExtensionTheDatabaseDoesNotKnowGetsATypeOfOurs) {
+    std::size_t unknown = kTypeCount;
+    for (std::size_t i = 0; i < kTypeCount && unknown == kTypeCount; ++i)
+        if (NeedsOwnMimeType(i)) unknown = i;
+    if (unknown == kTypeCount) GTEST_SKIP() << "this MIME database knows every extension";
+    const std::string own = mimeOf(unknown);
+    associations_->AssociateType(static_cast<std::int16_t>(unknown));
+    const std::string package = ReadBytes(bridge_->mimePackageFile());
+    EXPECT_THAT(package, HasSubstr("<mime-type type=\"" + own + "\">"));
+    EXPECT_THAT(package, HasSubstr("<glob pattern=\"*." + std::string(FileTypes()[unknown].name) + "\"/>"));
+    EXPECT_EQ(defaultFor(own), "korvel-" + std::string(FileTypes()[unknown].name) + ".desktop;");
+    associations_->DeassociateType(static_cast<std::int16_t>(unknown));
+    EXPECT_FALSE(fs::exists(bridge_->mimePackageFile()));
+}
+
+TEST_F(XdgBridgeTest, AListThatMustNotBeWrittenIsLeftAsItIs) {
+    const std::string nul("[Default Applications]\nvideo/x-matroska=other.desktop;\0garbage\n", 63);
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        std::function<std::string(const fs::path&)> read;
+    } cases[] = {
+        {"NUL bytes", [&](const fs::path& f) { WriteBytes(f, nul); }, ReadBytes},
+        {"read-only",
+         [](const fs::path& f) {
+             WriteBytes(f, "[Default Applications]\nvideo/x-matroska=other.desktop;\n");
+             fs::permissions(f, fs::perms::owner_read | fs::perms::group_read);
+         },
+         ReadBytes},
+        {"a folder in its place", [](const fs::path& f) { fs::create_directories(f / "inside"); },
+         [](const fs::path& f) { return fs::is_directory(f / "inside") ? "folder" : "changed"; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = bridge_->mimeAppsFile();
+        fs::remove_all(file);
+        c.make(file);
+        const std::string before = c.read(file);
+        associations_->AssociateType(3);
+        associations_->DeassociateType(3);
+        associations_->AssociateType(3);
+        EXPECT_EQ(c.read(file), before);
+        EXPECT_TRUE(fs::exists(bridge_->entryFile(3))) << "the entry itself is still made";
+        associations_->DeassociateType(3);
+        fs::permissions(file, fs::perms::owner_all);
+    }
+}
+
+TEST_F(XdgBridgeTest, TheDesktopToolsSeeTheDefaultsComeAndGo) {
+    if (testing::RunTool({"xdg-mime", "--version"}) == "<missing>") GTEST_SKIP() << "xdg-utils is not installed";
+    std::set<std::string> mimeTypes;
+    std::string previous = "[Default Applications]\n";
+    for (std::size_t i = 0; i < kTypeCount; ++i)
+        for (const std::string& type : MimeTypesOf(i))
+            if (mimeTypes.insert(type).second && type.find("x-korvel") == std::string::npos)
+                previous += type + "=other.desktop;\n";
+    WriteBytes(bridge_->mimeAppsFile(), previous);
+
+    std::array<std::int16_t, kTypeCount> flags{};
+    flags.fill(1);
+    associations_->ApplyAssociations(flags);
+    for (std::size_t i = 0; i < kTypeCount; ++i) {
+        const auto types = MimeTypesOf(i);
+        // The first type in table order owns a shared MIME type.
+        std::size_t owner = i;
+        for (std::size_t j = 0; j < i; ++j)
+            for (const std::string& t : MimeTypesOf(j))
+                if (t == types.front() && owner == i) owner = j;
+        EXPECT_EQ(testing::RunTool({"xdg-mime", "query", "default", types.front()}),
+                  "korvel-" + std::string(FileTypes()[owner].name) + ".desktop")
+            << types.front();
+    }
+    flags.fill(0);
+    associations_->ApplyAssociations(flags);
+    EXPECT_EQ(list(), previous);
+    for (const std::string& type : mimeTypes)
+        if (type.find("x-korvel") == std::string::npos)
+            EXPECT_EQ(testing::RunTool({"xdg-mime", "query", "default", type}), "other.desktop") << type;
+}
+
+}  // namespace
+}  // namespace korvel::filetypes
