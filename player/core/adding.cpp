@@ -50,9 +50,14 @@ void Adding::startProbe(Pending& pending) {
     pending.stage = Stage::Probing;
     const std::uint64_t ticket = pending.ticket;
     const std::string path = pending.request.path;  // an immediate answer may already take the entry away
-    tolerant("starting a probe", [&] {
+    try {
         prober_.Start(path, [this, ticket](ProbeOutcome outcome) { arrived(ticket, std::move(outcome)); });
-    });
+    } catch (const std::exception& error) {
+        // A probe that cannot start is this file's refusal; the files behind it do not wait on it.
+        ProbeOutcome refused;
+        refused.reason = error.what();
+        arrived(ticket, std::move(refused));
+    }
 }
 
 void Adding::arrived(std::uint64_t ticket, ProbeOutcome outcome) {

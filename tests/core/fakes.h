@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,7 @@ struct FakeProber : core::MediaProber {
         return outcome;
     }
     void Start(const std::string& path, Done done) override {
+        if (path.find("unstartable") != std::string::npos) throw std::runtime_error("no worker could be started");
         probed.push_back(path);
         if (hold) {
             held.emplace_back(path, std::move(done));

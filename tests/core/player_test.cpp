@@ -374,6 +374,14 @@ TEST_F(PlayerTest, ProbesThatFinishOutOfOrderJoinTheListInArrivalOrder) {
     prober.releaseAll();
     EXPECT_EQ(messages.shown.size(), 2u);
     EXPECT_EQ(prober.probed.size(), 6u);
+
+    // A probe that cannot even start refuses its file; the next one still arrives.
+    messages.shown.clear();
+    player.AddFiles({"/m/unstartable.mkv", "/m/d.mkv"}, false);
+    prober.releaseAll();
+    EXPECT_EQ(list.rows.back(), "d.mkv");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.shown[0].text.find("no worker could be started"), std::string::npos);
 }
 
 TEST_F(PlayerTest, CancelAndCloseDropWhatIsStillQueued) {
