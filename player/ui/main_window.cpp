@@ -10,6 +10,7 @@
 #include "player/ui/audio_logo.h"
 #include "player/ui/client_layout.h"
 #include "player/ui/five_pane_splitter.h"
+#include "player/ui/native_position.h"
 #include "player/ui/progress_bar.h"
 
 #include <QApplication>
@@ -307,10 +308,7 @@ void MainWindow::BeginWindowDrag() {
     clickPending_ = false;
     if (isMaximized()) return;
     QWindow* handle = windowHandle();
-    // Placed by the window manager, the native window may not know where it stands (it reads
-    // 0,0 under openbox until it is first moved), and the system move would then start from the
-    // wrong point and make the window jump. It is told first.
-    if (handle && handle->position() != pos()) handle->setPosition(pos());
+    TellNativePosition(*this);
     if (handle && handle->startSystemMove()) return;
     // No system move here: the window follows the pointer until the button is released.
     ownMove_ = QCursor::pos() - frameGeometry().topLeft();
@@ -408,11 +406,19 @@ void MainWindow::rateLabelChanged() {
 void MainWindow::statusChanged() {
     status_->setText(QString::fromStdString(player_->statusText()));
     status_->repaint();  // shown now: the next probe may take a while
+    showCancelAdding();
 }
 
 void MainWindow::commandChanged(std::string_view key) {
-    if (key != "CancelAdding") return;
-    cancelAdding_->setVisible(player_->State(key).enabled && !videoFullScreen_);
+    if (key == "CancelAdding") showCancelAdding();
+}
+
+void MainWindow::showCancelAdding() {
+    // Beside the count of several files on their way; one file alone needs no Cancel.
+    const bool shown = player_ && player_->State("CancelAdding").enabled && !player_->statusText().empty() &&
+                       !videoFullScreen_;
+    if (shown == cancelAdding_->isVisible()) return;
+    cancelAdding_->setVisible(shown);
     layOutClientArea();
 }
 
@@ -611,7 +617,7 @@ void MainWindow::setVideoFullScreen(bool on) {
     for (QWidget* w : std::initializer_list<QWidget*>{lblCaption_, progress_, lblTimeElapsed_, status_, volume_, lblVolume_})
         w->setVisible(!on);
     lblRate_->setVisible(!on && player_ && player_->position().rateLabelVisible());
-    cancelAdding_->setVisible(!on && player_ && player_->State("CancelAdding").enabled);
+    showCancelAdding();
     if (menuStrip_) menuStrip_->setVisible(!on);
     if (on) {
         showFullScreen();

@@ -107,6 +107,7 @@ private:
     void rateLabelChanged() override;
     void statusChanged() override;
     void commandChanged(std::string_view key) override;
+    void showCancelAdding();
     void volumeChanged() override;
     void fullScreenChanged() override;
     void playlistShownChanged() override;

@@ -1,5 +1,7 @@
 #include "player/ui/message_boxes.h"
 
+#include "player/ui/native_position.h"
+
 #include <QLoggingCategory>
 #include <QMessageBox>
 
@@ -13,6 +15,7 @@ void MessageBoxes::showMessage(const std::string& text, common::MessageIcon icon
     const QMessageBox::Icon qtIcon = icon == common::MessageIcon::Information ? QMessageBox::Information
                                      : icon == common::MessageIcon::Critical  ? QMessageBox::Critical
                                                                              : QMessageBox::Warning;
+    if (owner_) TellNativePosition(*owner_);  // the box is centred on the window where it is
     QMessageBox box(qtIcon, QString::fromStdString(caption), message, QMessageBox::Ok, owner_);
     box.exec();
 }
