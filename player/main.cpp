@@ -124,10 +124,11 @@ int main(int argc, char** argv) {
 
     // The tray icon of libquillon.so; its right button opens the File popup once the event is done.
     winsys::QtShell shell(ws);
-    app::SysTrayHost tray(ws, registry, env.programFolder, {.file = env.programFolder + "images/About.png"}, "Korvel",
-                          [&menus] {
-                              QTimer::singleShot(0, &menus, [&menus] { menus.openPopup(ui::menus::kTrayPopup, QCursor::pos()); });
-                          });
+    const auto openFilePopup = [&menus] {
+        QTimer::singleShot(0, &menus, [&menus] { menus.openPopup(ui::menus::kTrayPopup, QCursor::pos()); });
+    };
+    app::SysTrayHost tray(ws, registry, env.programFolder, {.file = env.programFolder + "images/About.png"},
+                          "Korvel", openFilePopup);
     if (!tray.ready()) qCWarning(lcStartup).noquote() << "no tray icon:" << QString::fromStdString(tray.failure());
 
     core::Player core({window, window, list, store, channel, prober, messages, engines, clock, maps, &registry, &menus,

@@ -38,7 +38,8 @@ public:
         if (left == 0) delete this;
         return left;
     }
-    HRESULT Invoke(DISPID id, std::uint16_t, Variant* args, std::uint32_t argCount, Variant*, ExcepInfo*) override {
+    HRESULT Invoke(DISPID id, std::uint16_t, Variant* args, std::uint32_t argCount, Variant*,
+                   ExcepInfo*) override {
         if (id == tray::TrayMouseEvent && argCount == 1 && args[0].value().i == kTrayPopupMouseMessage &&
             onRightButton_)
             onRightButton_();
@@ -60,7 +61,8 @@ SysTrayHost::SysTrayHost(winsys::WindowSystem& ws, registry::RegistryStore& stor
     }
     // The main window's icon and the application title, shown once the settings say so.
     window_ = ws_.createWindow("ThunderRT6FormDC");
-    if (!icon.file.empty() || (icon.width > 0 && icon.height > 0)) icon_ = ws_.shell().createIcon(std::move(icon));
+    if (!icon.file.empty() || (icon.width > 0 && icon.height > 0))
+        icon_ = ws_.shell().createIcon(std::move(icon));
     if (icon_) invoke(tray::IconHandle, DISPATCH_PROPERTYPUT, {Variant::int32(icon_)});
     invoke(tray::ToolTip, DISPATCH_PROPERTYPUT, {Variant::string(std::move(tip))});
 }
@@ -108,7 +110,8 @@ bool SysTrayHost::load(registry::RegistryStore& store, const std::string& progra
     auto getClassObject = reinterpret_cast<DllGetClassObjectFn>(dlsym(library_, "DllGetClassObject"));
     Ref<IClassFactory> factory;
     if (!getClassObject || failed(getClassObject(&CLSID_TrayIcon, &IID_IClassFactory, factory.out())) ||
-        failed(factory->CreateInstance(nullptr, IID__TrayIcon, reinterpret_cast<void**>(&control_))) || !control_) {
+        failed(factory->CreateInstance(nullptr, IID__TrayIcon, reinterpret_cast<void**>(&control_))) ||
+        !control_) {
         control_ = nullptr;
         failure_ = path + " did not create the tray icon control";
         return false;

@@ -6,16 +6,16 @@
 // driven by dispatch number only; its right-button message asks for the File popup. Without the
 // library (missing, or failing), the player runs without a tray icon.
 
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "platform/registry/registry_store.h"
 #include "platform/winsys/shell.h"
 #include "platform/winsys/winsys.h"
 #include "player/core/tray_view.h"
 #include "trayctl/quillon.h"
-
-#include <cstdint>
-#include <functional>
-#include <string>
-#include <vector>
 
 namespace korvel::app {
 

@@ -1,6 +1,8 @@
 // The player's tray icon adapter with the real libquillon.so, found as on a fresh install (the
 // library beside the program registers itself) and driven on a notification area of the test's.
 
+#include "player/app/tray_icon.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -11,7 +13,6 @@
 #include "platform/registry/registry_store.h"
 #include "platform/winsys/shell.h"
 #include "platform/winsys/winsys.h"
-#include "player/app/tray_icon.h"
 #include "tests/support/temp_folder.h"
 #include "tests/winsys/test_support.h"
 
@@ -61,16 +62,18 @@ struct TrayIconHost : ::testing::Test {
         ws.reset();
     }
     ~TrayIconHost() override {
-        if (hadConfig) setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
-        else unsetenv("XDG_CONFIG_HOME");
+        if (hadConfig)
+            setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
     }
     void installLibrary() {
         std::filesystem::copy_file(QUILLON_LIBRARY, programFolder + app::kTrayLibraryName);
     }
     std::unique_ptr<app::SysTrayHost> makeHost(registry::RegistryStore& store) {
-        return std::make_unique<app::SysTrayHost>(*ws, store, programFolder,
-                                                  winsys::IconImage{.file = programFolder + "images/About.png"},
-                                                  "Korvel", [this] { ++popups; });
+        return std::make_unique<app::SysTrayHost>(
+            *ws, store, programFolder, winsys::IconImage{.file = programFolder + "images/About.png"},
+            "Korvel", [this] { ++popups; });
     }
 };
 
@@ -124,9 +127,10 @@ TEST_F(TrayIconHost, AStaleRegistrationIsReplacedByTheLibraryBesideTheProgram) {
     installLibrary();
     registry::RegistryStore store;
     registry::Key key{};
-    ASSERT_EQ(store.createKey(registry::kClassesRoot,
-                              "CLSID\\" + quillon::guidText(quillon::CLSID_TrayIcon) + "\\InprocServer32", key),
-              registry::Status::Success);
+    ASSERT_EQ(
+        store.createKey(registry::kClassesRoot,
+                        "CLSID\\" + quillon::guidText(quillon::CLSID_TrayIcon) + "\\InprocServer32", key),
+        registry::Status::Success);
     ASSERT_EQ(store.setValue(key, "", registry::ValueType::String, (home / "gone/libquillon.so").string()),
               registry::Status::Success);
     store.closeKey(key);

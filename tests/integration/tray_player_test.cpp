@@ -2,20 +2,20 @@
 // player with its control library beside it. With "Show in Tray." on, the icon is embedded in the
 // tray; its right button opens the File popup; closing the player takes the icon away.
 
-#include "player_process.h"
-#include "tests/support/trayer.h"
-#include "tests/support/xvfb.h"
-#include "x_windows.h"
-
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <memory>
-#include <spawn.h>
 #include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
+
+#include "player_process.h"
+#include "tests/support/trayer.h"
+#include "tests/support/xvfb.h"
+#include "x_windows.h"
 
 namespace korvel::test {
 namespace {
@@ -62,7 +62,8 @@ int xdotool(const std::string& display, const std::vector<std::string>& args) {
 class TrayPlayer : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!onPath("Xvfb") || !onPath("trayer") || !onPath("xdotool")) GTEST_SKIP() << "needs Xvfb, trayer, xdotool";
+        if (!onPath("Xvfb") || !onPath("trayer") || !onPath("xdotool"))
+            GTEST_SKIP() << "needs Xvfb, trayer, xdotool";
         xvfb = std::make_unique<Xvfb>();
         ASSERT_FALSE(xvfb->display().empty()) << "Xvfb did not start";
         tray = std::make_unique<Trayer>(xvfb->display(), sandbox.home(), sandbox.root() / "trayer.log");
@@ -101,7 +102,8 @@ TEST_F(TrayPlayer, TheIconShowsInTheTrayOpensTheFileMenuAndGoesWithThePlayer) {
     ASSERT_TRUE(sandbox.waitUntilRunningPlayer(pid, 20s)) << sandbox.log(pid);
     std::vector<XWindows::Shown> icons;
     ASSERT_TRUE(PlayerSandbox::waitFor([&] { return (icons = shown(pid, true)).size() == 1; }, 15s))
-        << "the icon is not in the tray\n" << sandbox.log(pid);
+        << "the icon is not in the tray\n"
+        << sandbox.log(pid);
     const XWindows::Shown icon = icons.front();
     EXPECT_GT(icon.top, 700) << "not in the tray at the bottom edge";
 
@@ -113,12 +115,12 @@ TEST_F(TrayPlayer, TheIconShowsInTheTrayOpensTheFileMenuAndGoesWithThePlayer) {
     ::usleep(300000);  // the icon sees the pointer come in first
     ASSERT_EQ(xdotool(xvfb->display(), {"click", "3"}), 0);
     EXPECT_TRUE(PlayerSandbox::waitFor([&] { return shown(pid, false).size() > before; }, 10s))
-        << "no popup opened\n" << sandbox.log(pid);
-    xdotool(xvfb->display(), {"key", "Escape"});
+        << "no popup opened\n"
+        << sandbox.log(pid);
 
-    // Closing the player takes the icon out of the tray.
-    ::kill(pid, SIGTERM);
-    ASSERT_TRUE(sandbox.waitExit(pid, 20s).has_value()) << sandbox.log(pid);
+    // It is the File popup: its "E&xit" closes the player, and the icon goes with it.
+    ASSERT_EQ(xdotool(xvfb->display(), {"key", "x"}), 0);
+    ASSERT_TRUE(sandbox.waitExit(pid, 20s).has_value()) << "the popup was not the File menu\n" << sandbox.log(pid);
     EXPECT_TRUE(x->shownWindowsOf(pid).empty());
     EXPECT_EQ(sandbox.log(pid).find("no tray icon"), std::string::npos) << sandbox.log(pid);
 }
