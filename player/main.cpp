@@ -10,10 +10,12 @@
 #include "platform/system/qt/settings_store.h"
 #include "platform/system/qt/user_folders.h"
 #include "platform/winsys/qt/incoming_watcher.h"
+#include "platform/winsys/qt/qt_shell.h"
 #include "platform/winsys/qt/qt_timer_driver.h"
 #include "platform/winsys/winsys.h"
 #include "player/app/logind_power.h"
 #include "player/app/probe_workers.h"
+#include "player/app/tray_icon.h"
 #include "player/probe/probe_cache.h"
 #include "player/core/player.h"
 #include "player/core/settings/settings_path.h"
@@ -29,6 +31,8 @@
 #include "player/ui/window_menus.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QTimer>
 #include <QDBusConnection>
 #include <QFrame>
 #include <QMenuBar>
@@ -118,8 +122,17 @@ int main(int argc, char** argv) {
     app::LogindPower power;
     sys::OpticalDriveSource drives;
 
+    // The tray icon of libquillon.so; its right button opens the File popup once the event is done.
+    winsys::QtShell shell(ws);
+    const auto openFilePopup = [&menus] {
+        QTimer::singleShot(0, &menus, [&menus] { menus.openPopup(ui::menus::kTrayPopup, QCursor::pos()); });
+    };
+    app::SysTrayHost tray(ws, registry, env.programFolder, {.file = env.programFolder + "images/About.png"},
+                          "Korvel", openFilePopup);
+    if (!tray.ready()) qCWarning(lcStartup).noquote() << "no tray icon:" << QString::fromStdString(tray.failure());
+
     core::Player core({window, window, list, store, channel, prober, messages, engines, clock, maps, &registry, &menus,
-                       &power, &drives},
+                       &power, &drives, tray.ready() ? &tray : nullptr},
                       env);
     player = &core;
     window.attach(core);

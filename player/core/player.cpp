@@ -20,7 +20,7 @@ Player::Player(PlayerPorts ports, PlayerEnvironment environment)
       playlist_(p_.list, commands_, events_, *this),
       adding_(playlist_, p_.list, p_.prober, p_.messages, events_, commands_, *this),
       startup_({p_.view, p_.list, p_.store, p_.channel, p_.clock, p_.maps, commands_, transport_, position_,
-                playlist_, adding_, *this},
+                playlist_, adding_, *this, p_.tray},
                std::move(environment)),
       history_(p_.registry, commands_),
       afterPlay_(p_.power ? *p_.power : noPower_, commands_, [this] { Exit(); }),

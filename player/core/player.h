@@ -47,11 +47,13 @@ struct PlayerPorts {
     sys::Clock& clock;
     NameMaps& maps;
     // The ports of the menus' rooms; a player without one keeps no history across runs, has no
-    // window to close or help to open, cannot restart the machine, or finds no disc drives.
+    // window to close or help to open, cannot restart the machine, finds no disc drives, or shows
+    // no tray icon.
     registry::RegistryStore* registry = nullptr;
     MenuView* menus = nullptr;
     sys::PowerPort* power = nullptr;
     sys::DiscDriveSource* drives = nullptr;
+    TrayView* tray = nullptr;
 };
 
 class Player : public PlaylistHost, public AddingHost, public StartupHost, public DiscsHost {

@@ -111,6 +111,7 @@ void Startup::SetLoadedOptions() {
         if (settings_.RememberLastPos != 0) p_.view.setWindowPositionTwips(settings_.WindowLeft, settings_.WindowTop);
     });
     tolerant("applying always on top", [&] { SetTopmost(settings_.AlwaysOnTop != 0, -1); });
+    if (p_.tray) tolerant("showing the tray icon", [&] { p_.tray->setTrayVisible(settings_.ShowIn != 0); });
     if (p_.transport.IsPlaying()) tolerant("updating the caption", [&] { p_.host.updateTitle(); });
 }
 
@@ -170,6 +171,7 @@ int Startup::Unload() {
     // A folder that cannot be written costs this save, never the close.
     tolerant("saving the settings", [&] { (void)WriteConfigurations(); });
     tolerant("releasing the engine", [&] { p_.transport.RemoveVLCPlayer(); });
+    if (p_.tray) tolerant("removing the tray icon", [&] { p_.tray->setTrayVisible(false); });
     // A normal close is a success for the desktop session.
     return 0;
 }

@@ -16,6 +16,7 @@
 #include "player/core/settings/settings_file.h"
 #include "player/core/single_instance.h"
 #include "player/core/transport.h"
+#include "player/core/tray_view.h"
 #include "player/core/window_view.h"
 
 #include <cstdint>
@@ -67,6 +68,7 @@ struct StartupParts {
     Playlist& playlist;
     Adding& adding;
     StartupHost& host;
+    TrayView* tray = nullptr;  // none: no tray icon
 };
 
 class Startup {

@@ -191,6 +191,26 @@ TEST_F(PlayerTest, RememberedGeometryAndTopmostAreApplied) {
     EXPECT_TRUE(view.topmost);
 }
 
+// The tray icon follows "Show in Tray." when the settings are applied and goes at shutdown.
+TEST_F(PlayerTest, TheTrayIconFollowsTheSettingAndGoesAtShutdown) {
+    struct Tray : TrayView {
+        std::vector<bool> calls;
+        void setTrayVisible(bool shown) override { calls.push_back(shown); }
+    };
+    for (const int showIn : {0, 1}) {
+        writeConfig([&](Settings& s) { s.ShowIn = static_cast<std::int16_t>(showIn); });
+        Tray tray;
+        sys::MemoryKeyValueStore kv;  // no player ran before
+        PlayerPorts p = ports(kv);
+        p.tray = &tray;
+        Player player(p, env_);
+        ASSERT_FALSE(player.Load("").endProcess);
+        EXPECT_EQ(tray.calls, std::vector<bool>{showIn != 0}) << showIn;
+        player.Unload();
+        EXPECT_EQ(tray.calls, (std::vector<bool>{showIn != 0, false})) << showIn;
+    }
+}
+
 TEST_F(PlayerTest, ShutdownSavesThePositionUnlessMaximized) {
     Player player = make();
     player.Load("");

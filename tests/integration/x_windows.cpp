@@ -135,4 +135,40 @@ std::optional<XWindows::Picture> XWindows::picture(unsigned long window) {
     return picture;
 }
 
+std::vector<XWindows::Shown> XWindows::shownWindowsOf(pid_t pid) {
+    Display* d = dpy(display_);
+    const Window root = DefaultRootWindow(d);
+    std::vector<Shown> found;
+    // A window and whether it lies inside one of the process's: the native children of its own
+    // windows are parts of those, not windows of their own.
+    std::vector<std::pair<Window, bool>> pending{{root, false}};
+    while (!pending.empty()) {
+        const auto [parent, insideOwn] = pending.back();
+        pending.pop_back();
+        Window rootReturn = 0, parentReturn = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(d, parent, &rootReturn, &parentReturn, &children, &count)) continue;
+        for (unsigned int i = 0; i < count; ++i) {
+            const Window window = children[i];
+            const auto owner = cardinals(d, window, "_NET_WM_PID", XA_CARDINAL);
+            const bool own = owner.size() == 1 && owner[0] == static_cast<unsigned long>(pid);
+            pending.emplace_back(window, insideOwn || own);
+            XWindowAttributes attributes{};
+            if (!own || insideOwn || !XGetWindowAttributes(d, window, &attributes) ||
+                attributes.map_state != IsViewable)
+                continue;
+            Shown shown;
+            shown.window = window;
+            shown.embedded = parent != root;
+            Window child = 0;
+            XTranslateCoordinates(d, window, root, 0, 0, &shown.left, &shown.top, &child);
+            shown.width = attributes.width;
+            shown.height = attributes.height;
+            found.push_back(shown);
+        }
+        if (children) XFree(children);
+    }
+    return found;
+}
+
 }  // namespace korvel::test

@@ -47,6 +47,16 @@ public:
     };
     std::optional<Picture> picture(unsigned long window);
 
+    // The process's windows that show, found by _NET_WM_PID anywhere in the tree: the top-level
+    // ones (the root their parent, as a popup menu is) and those another program embedded (a
+    // tray icon in the notification area), with their place on the screen.
+    struct Shown {
+        unsigned long window = 0;
+        bool embedded = false;
+        int left = 0, top = 0, width = 0, height = 0;
+    };
+    std::vector<Shown> shownWindowsOf(pid_t pid);
+
 private:
     void* display_ = nullptr;  // Display*
 };
