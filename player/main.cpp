@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
         QTimer::singleShot(0, &menus, [&menus] { menus.openPopup(ui::menus::kTrayPopup, QCursor::pos()); });
     };
     app::SysTrayHost tray(ws, registry, env.programFolder, {.file = env.programFolder + "images/About.png"},
-                          "Korvel", openFilePopup);
+                          core::kApplicationTitle, openFilePopup);
     if (!tray.ready()) qCWarning(lcStartup).noquote() << "no tray icon:" << QString::fromStdString(tray.failure());
 
     core::Player core({window, window, list, store, channel, prober, messages, engines, clock, maps, &registry, &menus,
