@@ -12,9 +12,7 @@
 
 #include "bench/player_driving.h"
 #include "tests/integration/player_process.h"
-#include "tests/support/private_bus.h"
 #include "tests/support/temp_folder.h"
-#include "tests/support/xvfb.h"
 
 #include <QCoreApplication>
 
@@ -155,29 +153,14 @@ int main(int argc, char** argv) {
     }
     QCoreApplication app(argc, argv);
 
-    PlayerSandbox sandbox;
-    std::unique_ptr<korvel::test::Xvfb> xvfb;
-    if (!options->offscreen) {
-        xvfb = std::make_unique<korvel::test::Xvfb>();
-        if (xvfb->display().empty()) return Fail("Xvfb did not start");
-    }
-    korvel::test::PrivateBus bus(sandbox.root());
-    if (bus.address().isEmpty()) return Fail("dbus-daemon did not start");
-    Mpris mpris(bus.address());
-    if (!mpris.connected()) return Fail("no connection to the private bus");
-
-    sandbox.extraEnvironment = options->environment;
-    sandbox.extraEnvironment.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus.address().toStdString());
-    if (xvfb) {
-        sandbox.extraEnvironment.push_back("DISPLAY=" + xvfb->display());
-        sandbox.extraEnvironment.push_back("QT_QPA_PLATFORM=xcb");
-    }
-
-    std::vector<std::string> clips;
-    for (int i = 0; i < options->entries; ++i) {
-        clips.push_back((sandbox.root() / ("clip" + std::to_string(i) + ".mkv")).string());
-        if (!MakeClip(clips.back(), options->seconds)) return Fail("ffmpeg could not make a clip");
-    }
+    DrivenPlayer driven;
+    std::vector<std::string> environment = options->environment;
+    if (const std::string failed = driven.prepare(options->offscreen, environment, options->entries, options->seconds);
+        !failed.empty())
+        return Fail(failed.c_str());
+    PlayerSandbox& sandbox = driven.sandbox;
+    Mpris& mpris = *driven.mpris;
+    const std::vector<std::string>& clips = driven.clips;
 
     // Play mode "normal" (each entry stops at its end) and no repeat.
     std::string why, log;

@@ -4,6 +4,8 @@
 // tells about a process.
 
 #include "tests/integration/player_process.h"
+#include "tests/support/private_bus.h"
+#include "tests/support/xvfb.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -19,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -119,6 +122,40 @@ public:
 
 private:
     QDBusConnection connection_;
+};
+
+// Everything a driven player needs around it: its sandbox, an Xvfb of its own (unless offscreen),
+// a private session bus, the MPRIS connection, and short clips made in the sandbox.
+struct DrivenPlayer {
+    test::PlayerSandbox sandbox;
+    std::unique_ptr<test::Xvfb> xvfb;
+    std::unique_ptr<test::PrivateBus> bus;
+    std::unique_ptr<Mpris> mpris;
+    std::vector<std::string> clips;
+
+    // "" once ready, else what failed. environment goes to the player.
+    std::string prepare(bool offscreen, std::vector<std::string> environment, int clipCount, double seconds) {
+        if (!offscreen) {
+            xvfb = std::make_unique<test::Xvfb>();
+            if (xvfb->display().empty()) return "Xvfb did not start";
+        }
+        bus = std::make_unique<test::PrivateBus>(sandbox.root());
+        if (bus->address().isEmpty()) return "dbus-daemon did not start";
+        mpris = std::make_unique<Mpris>(bus->address());
+        if (!mpris->connected()) return "no connection to the private bus";
+
+        sandbox.extraEnvironment = std::move(environment);
+        sandbox.extraEnvironment.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus->address().toStdString());
+        if (xvfb) {
+            sandbox.extraEnvironment.push_back("DISPLAY=" + xvfb->display());
+            sandbox.extraEnvironment.push_back("QT_QPA_PLATFORM=xcb");
+        }
+        for (int i = 0; i < clipCount; ++i) {
+            clips.push_back((sandbox.root() / ("clip" + std::to_string(i) + ".mkv")).string());
+            if (!MakeClip(clips.back(), seconds)) return "ffmpeg could not make a clip";
+        }
+        return "";
+    }
 };
 
 // The player with the given play and repeat modes and every clip in its list before the first

@@ -18,8 +18,6 @@
 
 #include "bench/player_driving.h"
 #include "tests/integration/player_process.h"
-#include "tests/support/private_bus.h"
-#include "tests/support/xvfb.h"
 
 #include <QCoreApplication>
 
@@ -109,30 +107,15 @@ int main(int argc, char** argv) {
     }
     QCoreApplication app(argc, argv);
 
-    PlayerSandbox sandbox;
-    std::unique_ptr<korvel::test::Xvfb> xvfb;
-    if (!options->offscreen) {
-        xvfb = std::make_unique<korvel::test::Xvfb>();
-        if (xvfb->display().empty()) return Fail("Xvfb did not start");
-    }
-    korvel::test::PrivateBus bus(sandbox.root());
-    if (bus.address().isEmpty()) return Fail("dbus-daemon did not start");
-    Mpris mpris(bus.address());
-    if (!mpris.connected()) return Fail("no connection to the private bus");
-
-    sandbox.extraEnvironment = options->environment;
-    sandbox.extraEnvironment.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus.address().toStdString());
-    sandbox.extraEnvironment.push_back("KORVEL_ENGINE_DUMMY=1");
-    if (xvfb) {
-        sandbox.extraEnvironment.push_back("DISPLAY=" + xvfb->display());
-        sandbox.extraEnvironment.push_back("QT_QPA_PLATFORM=xcb");
-    }
-
-    std::vector<std::string> clips;
-    for (int i = 0; i < options->clips; ++i) {
-        clips.push_back((sandbox.root() / ("clip" + std::to_string(i) + ".mkv")).string());
-        if (!MakeClip(clips.back(), options->seconds)) return Fail("ffmpeg could not make a clip");
-    }
+    DrivenPlayer driven;
+    std::vector<std::string> environment = options->environment;
+    environment.push_back("KORVEL_ENGINE_DUMMY=1");
+    if (const std::string failed = driven.prepare(options->offscreen, environment, options->clips, options->seconds);
+        !failed.empty())
+        return Fail(failed.c_str());
+    PlayerSandbox& sandbox = driven.sandbox;
+    Mpris& mpris = *driven.mpris;
+    const std::vector<std::string>& clips = driven.clips;
 
     // Continuous play with repeat all.
     std::string why, log;
