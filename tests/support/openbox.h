@@ -3,9 +3,9 @@
 // title bar and places them the way a desktop does. Its settings folders are the test's; it is
 // stopped by its pid.
 
-#include <fcntl.h>
+#include "tests/support/spawn_logged.h"
+
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -27,18 +27,7 @@ public:
             "PATH=/usr/bin:/bin",
         };
         std::vector<std::string> args = {"openbox", "--sm-disable"};
-        std::vector<char*> argv, envp;
-        for (auto& a : args) argv.push_back(a.data());
-        for (auto& e : env) envp.push_back(e.data());
-        argv.push_back(nullptr);
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        pid_ = SpawnLogged(std::move(args), std::move(env), log, false);
     }
     ~Openbox() {
         if (pid_ <= 0) return;

@@ -2,9 +2,9 @@
 // A notification area of the test's own on the test's X server: trayer, an XEmbed system tray.
 // Stopped (and restartable) by its pid.
 
-#include <fcntl.h>
+#include "tests/support/spawn_logged.h"
+
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -32,18 +32,7 @@ public:
         std::vector<std::string> args = {"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel",
                                          "--width", "240", "--heighttype", "pixel", "--height", "24",
                                          "--SetDockType", "true", "--transparent", "false"};
-        std::vector<char*> argv, envp;
-        for (auto& a : args) argv.push_back(a.data());
-        for (auto& e : env) envp.push_back(e.data());
-        argv.push_back(nullptr);
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, log_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        pid_ = SpawnLogged(std::move(args), std::move(env), log_, true);
     }
 
     void stop() {
