@@ -21,26 +21,12 @@ protected:
         windowManager = std::make_unique<Openbox>(xvfb.display(), sandbox.home(), sandbox.root() / "openbox.log");
         ASSERT_TRUE(windowManager->started());
     }
-    QString xdotool(const QStringList& args) {
-        QProcess tool;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(xvfb.display()));
-        tool.setProcessEnvironment(env);
-        tool.start(QStringLiteral("xdotool"), args);
-        if (!tool.waitForFinished(10000)) {
-            ::kill(static_cast<pid_t>(tool.processId()), SIGKILL);
-            tool.waitForFinished(10000);
-        }
-        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-    }
     QString mainWindow(pid_t pid) {
         QString found;
         PlayerSandbox::waitFor(
             [&] {
-                const QStringList windows = xdotool({"search", "--all", "--onlyvisible", "--pid", QString::number(pid),
-                                                     "--name", "^Korvel"})
-                                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-                if (windows.size() == 1) found = windows.front();
+                const QStringList shown = windows(pid);
+                if (shown.size() == 1) found = shown.front();
                 return !found.isEmpty();
             },
             20s);

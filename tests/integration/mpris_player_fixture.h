@@ -13,6 +13,8 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -134,6 +136,26 @@ protected:
              {QUrl::fromLocalFile(QString::fromStdString(path)).toString(),
               QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"))), false});
         EXPECT_TRUE(PlayerSandbox::waitFor([&] { return listed(path); }, std::chrono::seconds(20))) << path;
+    }
+    // Runs xdotool on the test's display and returns its output.
+    QString xdotool(const QStringList& args) {
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(xvfb.display()));
+        tool.setProcessEnvironment(env);
+        tool.start(QStringLiteral("xdotool"), args);
+        if (!tool.waitForFinished(10000)) {
+            ::kill(static_cast<pid_t>(tool.processId()), SIGKILL);
+            tool.waitForFinished(10000);
+        }
+        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+    }
+    // The player's top-level windows on the screen: the main window and any box, all titled
+    // after the program (native child windows carry the application's name instead).
+    QStringList windows(pid_t pid) {
+        return xdotool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                        QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"), QStringLiteral("^Korvel")})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
     static QString fileUrl(const std::string& path) { return QUrl::fromLocalFile(QString::fromStdString(path)).toString(); }
 

@@ -28,32 +28,12 @@ using Clock = std::chrono::steady_clock;
 
 class PlayerFaults : public MprisPlayerFixture {
 protected:
-    // Runs an X tool on the test's display and returns its output.
-    QString x11(const QStringList& args) {
-        QProcess tool;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(xvfb.display()));
-        tool.setProcessEnvironment(env);
-        tool.start(QStringLiteral("xdotool"), args);
-        if (!tool.waitForFinished(10000)) {
-            ::kill(static_cast<pid_t>(tool.processId()), SIGKILL);
-            tool.waitForFinished(10000);
-        }
-        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-    }
-    // The player's top-level windows on the screen: the main window and any box, all titled
-    // after the program (native child windows carry the application's name instead).
-    QStringList windows(pid_t pid) {
-        return x11({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
-                    QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"), QStringLiteral("^Korvel")})
-            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
     QString mainWindow(pid_t pid) {
         const QStringList found = windows(pid);
         return found.size() == 1 ? found.front() : QString();
     }
     QSize size(const QString& window) {
-        const QString shape = x11({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+        const QString shape = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
         const auto value = [&](const char* name) {
             return QRegularExpression(QString::fromLatin1(name) + QStringLiteral("=(\\d+)")).match(shape).captured(1).toInt();
         };
@@ -61,15 +41,15 @@ protected:
     }
     // A double-click at a point of the window of this size, given as fractions of it.
     void doubleClick(const QString& window, QSize shape, double x, double y) {
-        x11({QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window,
              QString::number(static_cast<int>(shape.width() * x)), QString::number(static_cast<int>(shape.height() * y)),
              QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"),
              QStringLiteral("80"), QStringLiteral("1")});
     }
     // A key typed into the window, given the focus first (there is no window manager to give it).
     void key(const QString& window, const QString& name) {
-        x11({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-        x11({QStringLiteral("key"), name});
+        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        xdotool({QStringLiteral("key"), name});
     }
 
     // What the player logged under one prefix ("korvel.window: full screen "), line by line.
