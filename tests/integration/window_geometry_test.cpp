@@ -87,6 +87,10 @@ protected:
     // The player's window once the window manager has framed and shown it, and its frame sits at
     // (left, top); what was last seen when that does not happen in time.
     std::pair<unsigned long, WindowPlace> waitForFrameAt(pid_t pid, int left, int top) {
+        return waitForPlace(pid, [&](const WindowPlace& p) { return p.frameLeft == left && p.frameTop == top; });
+    }
+    // The same, once the framed window's place passes the check.
+    std::pair<unsigned long, WindowPlace> waitForPlace(pid_t pid, const std::function<bool(const WindowPlace&)>& check) {
         unsigned long window = 0;
         WindowPlace seen;
         PlayerSandbox::waitFor(
@@ -95,7 +99,7 @@ protected:
                 const auto place = window ? x->place(window) : std::nullopt;
                 if (!place || !place->framed) return false;
                 seen = *place;
-                return seen.frameLeft == left && seen.frameTop == top;
+                return check(seen);
             },
             10s);
         return {window, seen};
@@ -183,18 +187,7 @@ TEST_F(WindowGeometry, ResizedWindowIsRememberedAcrossARestart) {
     setNumbers(sandbox.configFile(), {{kRememberLastSize, 1}});
     // The inner area the window shows, once the window manager framed it and it has this size.
     const auto waitForSize = [&](pid_t pid, int width, int height) {
-        unsigned long window = 0;
-        WindowPlace seen;
-        PlayerSandbox::waitFor(
-            [&] {
-                if (!window) window = x->managedWindowOf(pid);
-                const auto place = window ? x->place(window) : std::nullopt;
-                if (!place || !place->framed) return false;
-                seen = *place;
-                return seen.innerWidth == width && seen.innerHeight == height;
-            },
-            10s);
-        return std::make_pair(window, seen);
+        return waitForPlace(pid, [&](const WindowPlace& p) { return p.innerWidth == width && p.innerHeight == height; });
     };
 
     const pid_t first = startRunning();
