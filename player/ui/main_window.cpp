@@ -185,6 +185,7 @@ void MainWindow::attach(core::Player& player) {
 
 void MainWindow::setMenuStrip(QWidget* bar) {
     menuStrip_ = bar;
+    menuStrip_->installEventFilter(this);  // its menus open below it, where the window is
     placeMenuStrip();
 }
 
@@ -307,8 +308,8 @@ void MainWindow::apply(const chrome::Outcome& outcome) {
 void MainWindow::BeginWindowDrag() {
     clickPending_ = false;
     if (isMaximized()) return;
-    QWindow* handle = windowHandle();
     TellNativePosition(*this);
+    QWindow* handle = windowHandle();
     if (handle && handle->startSystemMove()) return;
     // No system move here: the window follows the pointer until the button is released.
     ownMove_ = QCursor::pos() - frameGeometry().topLeft();
@@ -448,6 +449,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         player_->Execute("FullScreen");
         return true;
     }
+    if (watched == menuStrip_ && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress))
+        TellNativePosition(*this);
     if (event->type() == QEvent::Enter &&
         (watched == SSSplitMain_ || watched == progress_ || watched == volume_)) {
         unsetCursor();

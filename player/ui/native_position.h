@@ -1,7 +1,7 @@
 #pragma once
 // Placed by some window managers (openbox), a native window believes it stands at 0,0 until it
-// is first moved: a system move started from it makes the window jump, and a dialog centred on
-// it opens at the screen's corner. It is told where the widget is first.
+// is first moved: a system move started from it makes the window jump, and menus and dialogs
+// open at the screen's corner. It is told where the widget is before any of those.
 
 #include <QWidget>
 #include <QWindow>
