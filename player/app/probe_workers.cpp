@@ -67,8 +67,8 @@ void ProbeWorkers::Start(const std::string& path, Done done) {
     {
         std::lock_guard lock(mutex_);
         jobs_.push_back({path, std::move(done), generation_.load()});
-        // A worker more only when none waits, up to the limit.
-        if (idle_ == 0 && threads_.size() < maxWorkers_) threads_.emplace_back([this] { work(); });
+        // A worker more while the waiting ones are fewer than the jobs, up to the limit.
+        if (jobs_.size() > idle_ && threads_.size() < maxWorkers_) threads_.emplace_back([this] { work(); });
     }
     wake_.notify_one();
 }
