@@ -35,6 +35,8 @@ public:
     virtual void fullScreenChanged() {}
     virtual void playlistShownChanged() {}
     virtual void statusChanged() {}
+    // The settings were (re)applied: the playlist's place, for one.
+    virtual void settingsApplied() {}
     // A menu command's enabled, checked, visible or caption state.
     virtual void commandChanged(std::string_view /*key*/) {}
     virtual void buttonChanged(ChromeButton /*button*/) {}

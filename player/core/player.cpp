@@ -20,7 +20,7 @@ Player::Player(PlayerPorts ports, PlayerEnvironment environment)
       playlist_(p_.list, commands_, events_, *this),
       adding_(playlist_, p_.list, p_.prober, p_.messages, events_, commands_, *this),
       startup_({p_.view, p_.list, p_.store, p_.channel, p_.clock, p_.maps, commands_, transport_, position_,
-                playlist_, adding_, *this, p_.tray},
+                playlist_, adding_, *this, p_.tray, p_.associations},
                std::move(environment)),
       history_(p_.registry, commands_),
       afterPlay_(p_.power ? *p_.power : noPower_, commands_, [this] { Exit(); }),
@@ -236,6 +236,17 @@ void Player::ShowOptions() {
     tolerant("leaving the always-on-top band", [&] { startup_.SetTopmost(false); });
     tolerant("showing the options", [&] { menus_.showOptions(); });
     tolerant("restoring always on top", [&] { startup_.SetTopmost(settings().AlwaysOnTop != 0); });
+}
+
+const Settings& Player::ReloadSettings() {
+    tolerant("reading the settings", [&] { startup_.LoadConfigurations(); });
+    return settings();
+}
+
+void Player::ApplyOptions(const Settings& edited) {
+    std::optional<sys::FileError> error;
+    tolerant("applying the options", [&] { error = startup_.ApplyOptions(edited); });
+    if (error) logSkippedStep("saving the settings", error->message.c_str());
 }
 
 void Player::ShowAbout() {

@@ -48,12 +48,13 @@ struct PlayerPorts {
     NameMaps& maps;
     // The ports of the menus' rooms; a player without one keeps no history across runs, has no
     // window to close or help to open, cannot restart the machine, finds no disc drives, or shows
-    // no tray icon.
+    // no tray icon, or leaves the desktop's file associations alone.
     registry::RegistryStore* registry = nullptr;
     MenuView* menus = nullptr;
     sys::PowerPort* power = nullptr;
     sys::DiscDriveSource* drives = nullptr;
     TrayView* tray = nullptr;
+    filetypes::Associations* associations = nullptr;
 };
 
 class Player : public PlaylistHost, public AddingHost, public StartupHost, public DiscsHost {
@@ -147,6 +148,12 @@ public:
     void Exit();
     // The options and about dialogs, with the window out of the always-on-top band meanwhile.
     void ShowOptions();
+    // The options dialog's ways in: the settings re-read from the file, its values applied (the
+    // file associations changed and the file saved at once), and the settings taken by the
+    // window when it closes.
+    const Settings& ReloadSettings();
+    void ApplyOptions(const Settings& edited);
+    void SetLoadedOptions() { startup_.SetLoadedOptions(); }
     void ShowAbout();
     // The help page in the program folder, with the desktop's handler.
     void HelpTopics();
@@ -188,6 +195,7 @@ private:
     // StartupHost
     void setCaption(const std::string& text) override;
     void updateTitle() override;
+    void settingsApplied() override { events_.announce(&PlayerListener::settingsApplied); }
     std::string ShowOpenDialog(const std::string& title, const std::string& filter);
     void setCurrent(const std::string& path, EntryId id);
 

@@ -1,5 +1,7 @@
 #include "player/core/startup.h"
 
+#include "filetypes/file_types.h"
+
 #include "player/common/text.h"
 #include "player/common/window_geometry.h"
 #include "player/core/command_line.h"
@@ -31,6 +33,12 @@ StartupResult Startup::Load(const std::string& argumentsText) {
 
     tolerant("initialising the player", [&] { InitializePlayer(); });
     tolerant("loading the settings", [&] { LoadConfigurations(); });
+    tolerant("applying the file associations", [&] {
+        // A fresh settings file knows nothing of the desktop: it takes the associations as they
+        // stand (made by the association program, say) instead of undoing them all.
+        if (settingsRebuilt_) TakeDesktopAssociations();
+        ApplyAssociations();
+    });
     tolerant("hiding the playlist", [&] { p_.host.HidePlaylist(); });
     // Without a remembered position the window opens in the middle of the screen.
     if (settings_.RememberLastPos == 0) tolerant("centring the window", [&] { centreWindow(); });
@@ -84,7 +92,9 @@ void Startup::InitializePlayer() {
 
 void Startup::LoadConfigurations() {
     // A rebuild that cannot write keeps the defaults in memory; the player runs on.
-    settings_ = LoadSettingsFile(env_.configPath, defaults()).settings;
+    LoadedSettings loaded = LoadSettingsFile(env_.configPath, defaults());
+    settings_ = std::move(loaded.settings);
+    settingsRebuilt_ = loaded.origin == SettingsOrigin::Rebuilt;
     engineOptions_ = SaveVLCOptions(settings_);
     SetLoadedOptions();
 }
@@ -95,6 +105,36 @@ std::optional<sys::FileError> Startup::WriteConfigurations() {
     settings_.PlayMode = static_cast<std::int32_t>(p_.playlist.playMode());
     settings_.RepeatMode = static_cast<std::int32_t>(p_.playlist.repeatMode());
     return WriteSettingsFile(env_.configPath, settings_);
+}
+
+std::optional<sys::FileError> Startup::ApplyOptions(const Settings& edited) {
+    // Only what the dialog shows: the modes, the window's place and size and the snapshot values
+    // are the player's own and may have changed while the dialog was open.
+    settings_.UseNewInstance = edited.UseNewInstance;
+    settings_.LaunchFiles = edited.LaunchFiles;
+    settings_.TitleDisplay = edited.TitleDisplay;
+    settings_.AlwaysOnTop = edited.AlwaysOnTop;
+    settings_.KeepHistory = edited.KeepHistory;
+    settings_.RememberLastPos = edited.RememberLastPos;
+    settings_.RememberLastSize = edited.RememberLastSize;
+    settings_.ShowIn = edited.ShowIn;
+    settings_.DisableScreenSaver = edited.DisableScreenSaver;
+    settings_.AssociationFlags = edited.AssociationFlags;
+    settings_.PlaylistPosition = edited.PlaylistPosition;
+    engineOptions_ = SaveVLCOptions(settings_);
+    tolerant("applying the file associations", [&] { ApplyAssociations(); });
+    return WriteConfigurations();
+}
+
+void Startup::ApplyAssociations() {
+    if (p_.associations) p_.associations->ApplyAssociations(settings_.AssociationFlags);
+}
+
+void Startup::TakeDesktopAssociations() {
+    if (!p_.associations) return;
+    for (std::size_t i = 0; i < settings_.AssociationFlags.size(); ++i)
+        settings_.AssociationFlags[i] =
+            p_.associations->IsAssociated(filetypes::Extension(i), filetypes::ClassName(i)) ? 1 : 0;
 }
 
 void Startup::RememberWindowPosition() {
@@ -113,6 +153,8 @@ void Startup::SetLoadedOptions() {
     tolerant("applying always on top", [&] { SetTopmost(settings_.AlwaysOnTop != 0, -1); });
     if (p_.tray) tolerant("showing the tray icon", [&] { p_.tray->setTrayVisible(settings_.ShowIn != 0); });
     if (p_.transport.IsPlaying()) tolerant("updating the caption", [&] { p_.host.updateTitle(); });
+    // The playlist's place and whatever else the front ends show of the settings.
+    tolerant("announcing the settings", [&] { p_.host.settingsApplied(); });
 }
 
 void Startup::setWindowSize(int width, int height) {

@@ -3,6 +3,7 @@
 // player per user with the hand-over of files from later starts, and the settings saved at
 // the end.
 
+#include "filetypes/associations.h"
 #include "platform/system/clock.h"
 #include "platform/system/key_value_store.h"
 #include "player/common/name_map.h"
@@ -52,6 +53,8 @@ public:
     // The caption for the playing entry, by the title display setting.
     virtual void updateTitle() = 0;
     virtual void HidePlaylist() = 0;
+    // The settings were applied to the window: the front ends take what they show of them.
+    virtual void settingsApplied() = 0;
 };
 
 // The rooms and ports start-up works on.
@@ -69,6 +72,7 @@ struct StartupParts {
     Adding& adding;
     StartupHost& host;
     TrayView* tray = nullptr;  // none: no tray icon
+    filetypes::Associations* associations = nullptr;  // none: the desktop's associations are left alone
 };
 
 class Startup {
@@ -89,6 +93,13 @@ public:
     // Saves the settings; the error, if any, is the caller's to handle.
     [[nodiscard]] std::optional<sys::FileError> WriteConfigurations();
     void SetLoadedOptions();
+    // The options dialog's values: the record takes them, the engine options follow, every type
+    // is associated or de-associated by its flag, and the file is saved.
+    [[nodiscard]] std::optional<sys::FileError> ApplyOptions(const Settings& edited);
+    // Every file type associated or de-associated by its flag.
+    void ApplyAssociations();
+    // The flags become the associations the desktop has now.
+    void TakeDesktopAssociations();
     void SetTopmost(bool on, std::int32_t handle = -1);
     // The window's size in pixels as the one to save; the twips it was given survive while it
     // keeps the size they make.
@@ -117,6 +128,7 @@ private:
     std::pair<int, int> sizeTwips_{0, 0};
     bool playOnAdd_ = true;
     bool startupInProgress_ = false;
+    bool settingsRebuilt_ = false;
 };
 
 }  // namespace korvel::core

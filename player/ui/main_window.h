@@ -111,6 +111,7 @@ private:
     void volumeChanged() override;
     void fullScreenChanged() override;
     void playlistShownChanged() override;
+    void settingsApplied() override { playlistShownChanged(); }
 
     ScaledSkin skin_;
     chrome::ChromeMouse mouse_;

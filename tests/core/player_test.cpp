@@ -1,6 +1,8 @@
 // The main window's core with a fake window, hand-over channel and adding path.
 
 #include "fakes.h"
+#include "filetypes/associations.h"
+#include "filetypes/file_types.h"
 #include "player/core/command_table.h"
 #include "player/core/player.h"
 #include "player/core/settings/settings_file.h"
@@ -281,6 +283,88 @@ TEST_F(PlayerTest, ResizedWindowIsSavedAndAnUnchangedSizeKeepsItsTwips) {
     Player next = make();
     next.Load("");
     EXPECT_EQ(view.size, std::make_pair(7500, 6495));
+}
+
+// The file associations follow the settings' flags at start-up: a flag set associates its type, a
+// flag clear gives the type back to the program it had.
+TEST_F(PlayerTest, StartUpAppliesTheAssociationFlags) {
+    registry::RegistryStore registry(folder_ / "registry");
+    filetypes::Associations associations(registry, "/opt/korvel/korvel", "/opt/korvel/");
+    associations.AssociateType(3);
+    writeConfig([](Settings& s) { s.AssociationFlags[1] = 1; });
+    PlayerPorts p = ports(store);
+    p.associations = &associations;
+    Player player(p, env_);
+    player.Load("");
+    for (const std::size_t i : {std::size_t{0}, std::size_t{1}, std::size_t{3}})
+        EXPECT_EQ(associations.IsAssociated(filetypes::Extension(i), filetypes::ClassName(i)), i == 1) << i;
+}
+
+// A settings file made anew knows nothing of the desktop: it keeps the associations the desktop
+// has (made by the association program before the first run) instead of undoing them.
+TEST_F(PlayerTest, AFreshSettingsFileTakesTheDesktopsAssociations) {
+    registry::RegistryStore registry(folder_ / "registry");
+    filetypes::Associations associations(registry, "/opt/korvel/korvel", "/opt/korvel/");
+    associations.AssociateType(0);
+    associations.AssociateType(5);
+    PlayerPorts p = ports(store);
+    p.associations = &associations;
+    Player player(p, env_);
+    player.Load("");
+    for (std::size_t i = 0; i < filetypes::kTypeCount; ++i) {
+        const bool expected = i == 0 || i == 5;
+        EXPECT_EQ(associations.IsAssociated(filetypes::Extension(i), filetypes::ClassName(i)), expected) << i;
+        EXPECT_EQ(player.settings().AssociationFlags[i] != 0, expected) << i;
+    }
+}
+
+// The options dialog's Apply: the dialog's values are taken (and only those), the associations
+// change and the file is written at once; the window takes them when the dialog closes.
+TEST_F(PlayerTest, ApplyingOptionsSavesThemAndChangesTheAssociationsAtOnce) {
+    struct Listener : PlayerListener {
+        int applied = 0;
+        void settingsApplied() override { ++applied; }
+    } listener;
+    registry::RegistryStore registry(folder_ / "registry");
+    filetypes::Associations associations(registry, "/opt/korvel/korvel", "/opt/korvel/");
+    writeConfig([](Settings&) {});
+    PlayerPorts p = ports(store);
+    p.associations = &associations;
+    Player player(p, env_);
+    player.Load("");
+    player.events().subscribe(listener);
+    player.SetRepeatMode(RepeatMode::Single);
+
+    Settings edited = player.ReloadSettings();
+    edited.AlwaysOnTop = 1;
+    edited.DisableScreenSaver = 0;
+    edited.PlaylistPosition = 3;
+    edited.AssociationFlags[2] = 1;
+    edited.WindowLeft = 12345;  // not the dialog's to change
+    player.ApplyOptions(edited);
+
+    EXPECT_TRUE(associations.IsAssociated(filetypes::Extension(2), filetypes::ClassName(2)));
+    const std::optional<Settings> saved = ReadSettingsFile(env_.configPath);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->AlwaysOnTop, 1);
+    EXPECT_EQ(saved->PlaylistPosition, 3);
+    EXPECT_EQ(saved->AssociationFlags[2], 1);
+    EXPECT_EQ(saved->RepeatMode, 1) << "the player's own values are saved as they are";
+    EXPECT_NE(saved->WindowLeft, 12345);
+    EXPECT_EQ(player.engineOptions()[6], "no-disable-screensaver");
+    EXPECT_FALSE(view.topmost) << "the window takes the settings when the dialog closes";
+
+    const int announced = listener.applied;
+    player.SetLoadedOptions();
+    EXPECT_TRUE(view.topmost);
+    EXPECT_EQ(listener.applied, announced + 1);
+    // Opening the dialog again (after a Cancel) shows what was applied.
+    EXPECT_EQ(player.ReloadSettings().AlwaysOnTop, 1);
+    player.events().unsubscribe(listener);
+
+    edited.AssociationFlags[2] = 0;
+    player.ApplyOptions(edited);
+    EXPECT_FALSE(associations.IsAssociated(filetypes::Extension(2), filetypes::ClassName(2)));
 }
 
 TEST_F(PlayerTest, AboutBoxOpensOutOfTheAlwaysOnTopBand) {
