@@ -1,5 +1,7 @@
 // korvel: the player program.
 
+#include "filetypes/associations.h"
+#include "filetypes/xdg_bridge.h"
 #include "platform/engine/vlc/vlc_engine.h"
 #include "platform/system/atomic_file.h"
 #include "platform/registry/registry_store.h"
@@ -121,6 +123,10 @@ int main(int argc, char** argv) {
     registry::RegistryStore registry;
     app::LogindPower power;
     sys::OpticalDriveSource drives;
+    // The file associations, brought to the desktop's menus and defaults whenever they change.
+    filetypes::XdgBridge bridge(registry, filetypes::XdgFolders::fromEnvironment());
+    filetypes::Associations associations(registry, env.programFolder + "korvel", env.programFolder,
+                                         [&bridge] { bridge.sync(); });
 
     // The tray icon of libquillon.so; its right button opens the File popup once the event is done.
     winsys::QtShell shell(ws);
@@ -132,7 +138,7 @@ int main(int argc, char** argv) {
     if (!tray.ready()) qCWarning(lcStartup).noquote() << "no tray icon:" << QString::fromStdString(tray.failure());
 
     core::Player core({window, window, list, store, channel, prober, messages, engines, clock, maps, &registry, &menus,
-                       &power, &drives, tray.ready() ? &tray : nullptr},
+                       &power, &drives, tray.ready() ? &tray : nullptr, &associations},
                       env);
     player = &core;
     window.attach(core);
