@@ -132,9 +132,12 @@ void Startup::ApplyAssociations() {
 
 void Startup::TakeDesktopAssociations() {
     if (!p_.associations) return;
+    const auto before = settings_.AssociationFlags;
     for (std::size_t i = 0; i < settings_.AssociationFlags.size(); ++i)
         settings_.AssociationFlags[i] =
             p_.associations->IsAssociated(filetypes::Extension(i), filetypes::ClassName(i)) ? 1 : 0;
+    // Saved at once: a second start reading the file meanwhile (a hand-over) must not undo them.
+    if (settings_.AssociationFlags != before) (void)WriteSettingsFile(env_.configPath, settings_);
 }
 
 void Startup::RememberWindowPosition() {

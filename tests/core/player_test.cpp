@@ -316,6 +316,10 @@ TEST_F(PlayerTest, AFreshSettingsFileTakesTheDesktopsAssociations) {
         EXPECT_EQ(associations.IsAssociated(filetypes::Extension(i), filetypes::ClassName(i)), expected) << i;
         EXPECT_EQ(player.settings().AssociationFlags[i] != 0, expected) << i;
     }
+    // Saved at once, so that a second start (a hand-over) reads them too.
+    const std::optional<Settings> saved = ReadSettingsFile(env_.configPath);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->AssociationFlags, player.settings().AssociationFlags);
 }
 
 // The options dialog's Apply: the dialog's values are taken (and only those), the associations

@@ -43,6 +43,12 @@ PlayerSandbox::~PlayerSandbox() {
 fs::path PlayerSandbox::instanceRecords() const { return home() / ".config/korvel/Lindqvar Korvel.ini"; }
 
 pid_t PlayerSandbox::start(const std::vector<std::string>& args, const std::filesystem::path& workingFolder) {
+    std::vector<std::string> argv = {(programFolder() / "korvel").string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return startProgram(argv, workingFolder);
+}
+
+pid_t PlayerSandbox::startProgram(const std::vector<std::string>& command, const std::filesystem::path& workingFolder) {
     // The first entry of a name wins, so the extra ones go first.
     std::vector<std::string> env = extraEnvironment;
     env.insert(env.end(), {
@@ -55,8 +61,7 @@ pid_t PlayerSandbox::start(const std::vector<std::string>& args, const std::file
         "QT_LOGGING_RULES=korvel.*=true",
         "PATH=/usr/bin:/bin",
     });
-    std::vector<std::string> argv = {(programFolder() / "korvel").string()};
-    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> argv = command;
     std::vector<char*> argvPtrs, envPtrs;
     for (auto& a : argv) argvPtrs.push_back(a.data());
     for (auto& e : env) envPtrs.push_back(e.data());

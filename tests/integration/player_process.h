@@ -32,6 +32,8 @@ public:
     // Starts the player with these arguments in workingFolder (empty: the test's own folder); its
     // standard error goes to log(pid).
     pid_t start(const std::vector<std::string>& args = {}, const std::filesystem::path& workingFolder = {});
+    // Starts any program (argv[0] a full path) with the sandbox's environment, as start does.
+    pid_t startProgram(const std::vector<std::string>& argv, const std::filesystem::path& workingFolder = {});
     std::string log(pid_t pid) const;
 
     // The exit status once the process has ended, or nullopt when it still runs after timeout.
