@@ -113,6 +113,7 @@ void Startup::SetLoadedOptions() {
     tolerant("applying always on top", [&] { SetTopmost(settings_.AlwaysOnTop != 0, -1); });
     if (p_.tray) tolerant("showing the tray icon", [&] { p_.tray->setTrayVisible(settings_.ShowIn != 0); });
     if (p_.transport.IsPlaying()) tolerant("updating the caption", [&] { p_.host.updateTitle(); });
+    tolerant("applying the screen-saver setting", [&] { p_.host.applyScreenSaver(); });
 }
 
 void Startup::setWindowSize(int width, int height) {

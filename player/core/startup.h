@@ -52,6 +52,8 @@ public:
     // The caption for the playing entry, by the title display setting.
     virtual void updateTitle() = 0;
     virtual void HidePlaylist() = 0;
+    // The settings were applied: the screen saver follows its setting.
+    virtual void applyScreenSaver() = 0;
 };
 
 // The rooms and ports start-up works on.
