@@ -15,6 +15,7 @@
 #include "platform/winsys/winsys.h"
 #include "player/app/logind_power.h"
 #include "player/app/probe_workers.h"
+#include "player/app/screen_saver_inhibitor.h"
 #include "player/app/tray_icon.h"
 #include "player/probe/probe_cache.h"
 #include "player/core/player.h"
@@ -121,6 +122,8 @@ int main(int argc, char** argv) {
     registry::RegistryStore registry;
     app::LogindPower power;
     sys::OpticalDriveSource drives;
+    // The desktop's screen saver is held off on the session bus while video plays.
+    app::ScreenSaverInhibitor screenSaver;
 
     // The tray icon of libquillon.so; its right button opens the File popup once the event is done.
     winsys::QtShell shell(ws);
@@ -132,7 +135,7 @@ int main(int argc, char** argv) {
     if (!tray.ready()) qCWarning(lcStartup).noquote() << "no tray icon:" << QString::fromStdString(tray.failure());
 
     core::Player core({window, window, list, store, channel, prober, messages, engines, clock, maps, &registry, &menus,
-                       &power, &drives, tray.ready() ? &tray : nullptr},
+                       &power, &drives, tray.ready() ? &tray : nullptr, &screenSaver},
                       env);
     player = &core;
     window.attach(core);
