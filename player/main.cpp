@@ -17,6 +17,7 @@
 #include "platform/winsys/winsys.h"
 #include "player/app/logind_power.h"
 #include "player/app/probe_workers.h"
+#include "player/app/screen_saver_inhibitor.h"
 #include "player/app/tray_icon.h"
 #include "player/probe/probe_cache.h"
 #include "player/core/player.h"
@@ -127,6 +128,8 @@ int main(int argc, char** argv) {
     filetypes::XdgBridge bridge(registry, filetypes::XdgFolders::fromEnvironment());
     filetypes::Associations associations(registry, env.programFolder + "korvel", env.programFolder,
                                          [&bridge] { bridge.sync(); });
+    // The desktop's screen saver is held off on the session bus while video plays.
+    app::ScreenSaverInhibitor screenSaver;
 
     // The tray icon of libquillon.so; its right button opens the File popup once the event is done.
     winsys::QtShell shell(ws);
@@ -138,7 +141,7 @@ int main(int argc, char** argv) {
     if (!tray.ready()) qCWarning(lcStartup).noquote() << "no tray icon:" << QString::fromStdString(tray.failure());
 
     core::Player core({window, window, list, store, channel, prober, messages, engines, clock, maps, &registry, &menus,
-                       &power, &drives, tray.ready() ? &tray : nullptr, &associations},
+                       &power, &drives, tray.ready() ? &tray : nullptr, &associations, &screenSaver},
                       env);
     player = &core;
     window.attach(core);

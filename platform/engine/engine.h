@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,11 @@ public:
     virtual void audioToggleMute() = 0;
     virtual void setVideoFullscreen(bool on) = 0;
     virtual void videoToggleFullscreen() = 0;
+    // A picture of the video as it is shown now, at the video's own size, written as PNG into
+    // folder (which must exist) under a name the engine chooses from its snapshot options.
+    // Returns the file written; none when there is no video to take or the file could not be
+    // written.
+    virtual std::optional<std::string> takeSnapshot(const std::string& folder) = 0;
 };
 
 class EngineFactory {

@@ -5,6 +5,7 @@
 #include "platform/engine/engine.h"
 
 #include <algorithm>
+#include <fstream>
 
 namespace korvel::engine {
 
@@ -64,6 +65,14 @@ public:
     void audioToggleMute() override { log_.push_back("toggleMute"); }
     void setVideoFullscreen(bool on) override { note("fullscreen", on); }
     void videoToggleFullscreen() override { log_.push_back("toggleFullscreen"); }
+    // Writes "snapshot<n>.png" into the folder, as long as the script says a picture is shown.
+    std::optional<std::string> takeSnapshot(const std::string& folder) override {
+        log_.push_back("snapshot " + folder);
+        if (script_.state != EngineState::Playing && script_.state != EngineState::Paused) return std::nullopt;
+        const std::string file = folder + "/snapshot" + std::to_string(++snapshots_) + ".png";
+        if (!std::ofstream(file, std::ios::binary)) return std::nullopt;
+        return file;
+    }
 
     std::vector<std::string> lastOptions;
 
@@ -72,6 +81,7 @@ private:
     std::vector<std::string>& log_;
     FakeEngineScript& script_;
     int items_ = 0;
+    int snapshots_ = 0;
 };
 
 class FakeEngine : public EngineFactory {

@@ -75,6 +75,7 @@ const std::array kCommands = std::to_array<CommandRow>({
     {"seekBack", [](Player& p) { p.SeekBy(-kSeekStepMs); }},
     {"volumeUp", [](Player& p) { p.setVolume(p.transport().volume() + kVolumeStep); }},
     {"volumeDown", [](Player& p) { p.setVolume(p.transport().volume() - kVolumeStep); }},
+    {"SnapShot", [](Player& p) { p.TakeSnapshot(); }},
     // The chrome buttons.
     {"play", [](Player& p) { p.CMDPlayClick(); }},
     {"pause", [](Player& p) { p.CMDPauseClick(); }},

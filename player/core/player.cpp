@@ -2,8 +2,10 @@
 
 #include "player/core/command_table.h"
 #include "player/core/media_files.h"
+#include "player/core/media_kind.h"
 #include "player/core/open_dialog.h"
 #include "player/core/position_rules.h"
+#include "player/core/snapshot.h"
 #include "player/core/tolerant.h"
 
 #include <algorithm>
@@ -24,7 +26,12 @@ Player::Player(PlayerPorts ports, PlayerEnvironment environment)
                std::move(environment)),
       history_(p_.registry, commands_),
       afterPlay_(p_.power ? *p_.power : noPower_, commands_, [this] { Exit(); }),
-      discs_(p_.drives ? *p_.drives : noDrives_, commands_, p_.clock, *this) {}
+      discs_(p_.drives ? *p_.drives : noDrives_, commands_, p_.clock, *this),
+      screenSaver_(p_.screenSaver, events_, [this] {
+          const PlaylistEntry* entry = currentEntry();
+          return ScreenSaverFacts{settings().DisableScreenSaver != 0, transport_.IsPlaying() && !transport_.IsStopped(),
+                                  entry ? std::optional(IsSoundOnly(entry->report)) : std::nullopt};
+      }) {}
 
 Player::~Player() = default;
 
@@ -38,6 +45,12 @@ StartupResult Player::Load(const std::string& argumentsText) {
     tolerant("listing the disc drives", [&] { discs_.RebuildDiscMenu(); });
     discs_.StartPolling();
     return result;
+}
+
+int Player::Unload() {
+    const int status = startup_.Unload();
+    screenSaver_.Release();
+    return status;
 }
 
 bool Player::Execute(std::string_view key) {
@@ -162,7 +175,7 @@ void Player::PlayItem(int itemNumber, bool fullScreen) {
     // Snapshots of each file go to a folder of their own; the engine takes its options when it
     // is created, so the option is set first.
     EngineOptions options = startup_.engineOptions();
-    options[2] = "snapshot-path=" + settings().SnapshotFolder + "/" + FileNameOfPath(currentFile_) + " Images";
+    options[2] = SnapshotPathOption(settings().SnapshotFolder, currentFile_);
     tolerant("creating the engine control", [&] {
         transport_.RemoveVLCPlayer();
         transport_.AddVLCPLayer(options);
@@ -303,6 +316,8 @@ void Player::OpenDisc(const std::string& root, const std::string& caption) {
         p_.messages.showMessage("Please insert a valid DVD.", common::MessageIcon::Critical, "Korvel");
     }
 }
+
+void Player::TakeSnapshot() { core::TakeSnapshot(transport_, currentEntry()); }
 
 void Player::ShowMediaInfo() {
     const std::string& report = playlist_.lstMediaInfo(p_.list.SelectedItem());

@@ -22,6 +22,7 @@
 #include "player/core/playlist.h"
 #include "player/core/playlist_control.h"
 #include "player/core/position.h"
+#include "player/core/screen_saver.h"
 #include "player/core/single_instance.h"
 #include "player/core/startup.h"
 #include "player/core/transport.h"
@@ -47,14 +48,15 @@ struct PlayerPorts {
     sys::Clock& clock;
     NameMaps& maps;
     // The ports of the menus' rooms; a player without one keeps no history across runs, has no
-    // window to close or help to open, cannot restart the machine, finds no disc drives, or shows
-    // no tray icon, or leaves the desktop's file associations alone.
+    // window to close or help to open, cannot restart the machine, finds no disc drives, shows
+    // no tray icon, leaves the desktop's file associations alone, or leaves the screen saver alone.
     registry::RegistryStore* registry = nullptr;
     MenuView* menus = nullptr;
     sys::PowerPort* power = nullptr;
     sys::DiscDriveSource* drives = nullptr;
     TrayView* tray = nullptr;
     filetypes::Associations* associations = nullptr;
+    ScreenSaverPort* screenSaver = nullptr;
 };
 
 class Player : public PlaylistHost, public AddingHost, public StartupHost, public DiscsHost {
@@ -76,7 +78,7 @@ public:
 
     // Start-up and shutdown.
     StartupResult Load(const std::string& argumentsText);
-    int Unload() { return startup_.Unload(); }
+    int Unload();
     void CommandTextChanged(const std::string& text) { startup_.CommandTextChanged(text); }
 
     // Operations with a value, for the front ends that carry one.
@@ -142,6 +144,9 @@ public:
     void MenuAddFiles();
     // The selected entry's media information in a message box.
     void ShowMediaInfo();
+    // The snapshot key: a picture of the playing or paused video into its snapshot folder.
+    void TakeSnapshot();
+    // The screen-saver setting or what plays may have changed: hold or release it accordingly.
     // The playlist's and start-up's.
     void HidePlaylist() override { ShowPlaylist(false); }
     // The menus' own commands.
@@ -195,7 +200,10 @@ private:
     // StartupHost
     void setCaption(const std::string& text) override;
     void updateTitle() override;
-    void settingsApplied() override { events_.announce(&PlayerListener::settingsApplied); }
+    void settingsApplied() override {
+        screenSaver_.Apply();
+        events_.announce(&PlayerListener::settingsApplied);
+    }
     std::string ShowOpenDialog(const std::string& title, const std::string& filter);
     void setCurrent(const std::string& path, EntryId id);
 
@@ -217,6 +225,7 @@ private:
     History history_;
     AfterPlaying afterPlay_;
     Discs discs_;
+    ScreenSaverRule screenSaver_;
     std::string lastOpenFolder_;
     std::string currentFile_;
     EntryId currentId_ = 0;

@@ -156,7 +156,7 @@ void Startup::SetLoadedOptions() {
     tolerant("applying always on top", [&] { SetTopmost(settings_.AlwaysOnTop != 0, -1); });
     if (p_.tray) tolerant("showing the tray icon", [&] { p_.tray->setTrayVisible(settings_.ShowIn != 0); });
     if (p_.transport.IsPlaying()) tolerant("updating the caption", [&] { p_.host.updateTitle(); });
-    // The playlist's place and whatever else the front ends show of the settings.
+    // The playlist's place, the screen saver and whatever else follows the settings.
     tolerant("announcing the settings", [&] { p_.host.settingsApplied(); });
 }
 

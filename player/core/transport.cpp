@@ -44,6 +44,7 @@ void Transport::AddVLCPLayer(const EngineOptions& options) {
     for (const std::string& option : options)
         if (!option.empty()) given.push_back(option);
     player_ = engines_.create(view_.videoWindow(), given);
+    controlOptions_ = player_ ? options : EngineOptions{};
     if (!player_) return;  // no engine: the window works, nothing plays
     player_->setVisible(true);
     player_->setAutoPlay(true);
@@ -52,7 +53,10 @@ void Transport::AddVLCPLayer(const EngineOptions& options) {
     if (isMuted_) player_->audioToggleMute();
 }
 
-void Transport::RemoveVLCPlayer() { player_.reset(); }
+void Transport::RemoveVLCPlayer() {
+    player_.reset();
+    controlOptions_ = {};
+}
 
 bool Transport::HoldsMedia() const { return player_ && player_->playlistItemsCount() > 0; }
 

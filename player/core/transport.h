@@ -32,6 +32,8 @@ public:
     engine::EngineControl* VLCPlayer() const { return player_.get(); }
     // Whether the engine control was given an entry to play.
     bool HoldsMedia() const;
+    // The options the current engine control was created with.
+    const EngineOptions& controlOptions() const { return controlOptions_; }
 
     void enableMediaControl(MediaState state);
     void CMDPauseClick();
@@ -69,6 +71,7 @@ private:
     PlayerEvents& events_;
     std::function<void()> resetProgress_;
     std::unique_ptr<engine::EngineControl> player_;
+    EngineOptions controlOptions_;
     bool isPlaying_ = false;
     bool isPaused_ = false;
     bool isStopped_ = false;

@@ -1,7 +1,7 @@
 #include "player/ui/audio_logo.h"
 
 #include "player/core/player.h"
-#include "player/ui/media_kind.h"
+#include "player/core/media_kind.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -35,7 +35,7 @@ void AudioLogo::follow() {
     bool show = false;
     if (player_ && !image_.isNull() && !player_->transport().IsStopped()) {
         const core::PlaylistEntry* entry = player_->currentEntry();
-        show = entry && IsSoundOnly(entry->report);
+        show = entry && core::IsSoundOnly(entry->report);
     }
     setVisible(show);
     if (show) raise();

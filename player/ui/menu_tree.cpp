@@ -166,6 +166,7 @@ constexpr ExtraKey kExtraKeys[] = {
     {"Up", "volumeUp", "Louder"},
     {"Down", "volumeDown", "Quieter"},
     {"M", "mute", "Sound off or on"},
+    {"S", "SnapShot", "Snapshot of the video"},
     {"F11", "FullScreen", "Full screen on or off"},
     {"Return", "FullScreen", "Full screen on or off"},
     {"Enter", "FullScreen", "Full screen on or off (keypad)"},

@@ -56,6 +56,9 @@ TEST_F(CommandDispatchTest, EveryKeyRunsItsCommand) {
     const std::filesystem::path disc = temp_.path() / "disc";
     std::filesystem::create_directories(disc);
     drives.list = {{disc.string(), "MOVIE", disc.string()}};
+    // Snapshots go under the temporary folder.
+    const std::filesystem::path shots = temp_.path() / "shots";
+    configure([&](core::Settings& s) { s.SnapshotFolder = shots.string(); });
     for (int i = 1; i < 6; ++i) {
         const std::filesystem::path more = temp_.path() / ("disc" + std::to_string(i));
         std::filesystem::create_directories(more);
@@ -114,6 +117,7 @@ TEST_F(CommandDispatchTest, EveryKeyRunsItsCommand) {
         {"leaveFullScreen", [&](Player& p) { return !p.transport().fullScreen(); }},
         {"togglePlaylist", [&](Player& p) { return p.playlistShown() != shownBefore; }},
         {"mute", [&](Player& p) { return p.transport().IsMuted(); }},
+        {"SnapShot", [&](Player& p) { return std::filesystem::exists(shots / "a.mkv Images" / "snapshot1.png"); }},
     };
     for (int k = 0; k <= 9; ++k) {
         const std::string path = "/h/h" + std::to_string(k) + ".mkv";

@@ -112,10 +112,13 @@ struct FakeProber : core::MediaProber {
     int cancels = 0;
 
     std::string note;  // a message every probe has for the user
+    std::map<std::string, std::string> reports;  // a path's own media information
 
     core::ProbeOutcome outcomeFor(const std::string& path) const {
         const bool ok = path.find("bad") == std::string::npos;
-        core::ProbeOutcome outcome{ok, ok ? "report of " + path : "", QImage(),
+        const auto own = reports.find(path);
+        const std::string report = own != reports.end() ? own->second : "report of " + path;
+        core::ProbeOutcome outcome{ok, ok ? report : "", QImage(),
                                    ok ? "" : "Unsupported file format or the file is corrupted.", {}};
         if (!note.empty()) outcome.notes.push_back({note + " " + path, common::MessageIcon::Exclamation, "Korvel"});
         return outcome;

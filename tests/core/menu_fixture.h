@@ -11,6 +11,7 @@
 #include "platform/system/power.h"
 #include "player/core/menu_view.h"
 #include "player/core/player.h"
+#include "player/core/settings/settings_file.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -73,14 +74,22 @@ protected:
         list = FakeControl{};
         player_ = std::make_unique<core::Player>(
             core::PlayerPorts{view, view, list, store, channel, prober, messages, engines, clock, maps, registry_.get(),
-                              menuView ? menuView : &menus, &power, &drives},
+                              menuView ? menuView : &menus, &power, &drives, nullptr, nullptr, screenSaver},
             env_);
         player_->Load(args);
         return *player_;
     }
     std::filesystem::path registryFolder() const { return temp_.path() / "registry"; }
+    // The settings the next start reads: the defaults with a change.
+    void configure(const std::function<void(core::Settings&)>& change) {
+        core::Settings settings = core::DefaultSettings({"/home/u/Desktop", "/home/u/Pictures", 15, 15, 1920, 1080});
+        change(settings);
+        ASSERT_FALSE(core::WriteSettingsFile(env_.configPath, settings));
+    }
     // The window side of the menus, when a test has a real one.
     core::MenuView* menuView = nullptr;
+    // The desktop's screen saver, when a test watches it.
+    core::ScreenSaverPort* screenSaver = nullptr;
 
     // The engine reports the end of what it plays; the position timer's next tick sees it.
     void endEntry() {

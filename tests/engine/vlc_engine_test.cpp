@@ -10,7 +10,9 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -259,6 +261,53 @@ TEST_F(VlcEngineTest, EveryCallIsToleratedWithoutAnItem) {
     EXPECT_EQ(control->inputLength(), 0);
     EXPECT_EQ(control->inputPosition(), 0);
     EXPECT_EQ(requests, (std::vector<bool>{true, false, true}));
+}
+
+// A PNG's signature and its IHDR width and height.
+struct PngSize {
+    std::uint32_t width = 0, height = 0;
+};
+std::optional<PngSize> ReadPngSize(const std::string& path) {
+    const std::string bytes = test::ReadBytes(path);
+    if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || bytes.compare(12, 4, "IHDR") != 0)
+        return std::nullopt;
+    const auto be32 = [&](std::size_t at) {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+        return value;
+    };
+    return PngSize{be32(16), be32(20)};
+}
+
+TEST_F(VlcEngineTest, SnapshotsAreNumberedPngsWithThePrefixInTheFolder) {
+    const std::filesystem::path shots = *folder_ / "shots";
+    std::filesystem::create_directories(shots);
+    test::WriteBytes(shots / "IMG_00001.png", "an earlier picture");
+    auto control = Playing();
+    ASSERT_NE(control, nullptr);
+
+    const std::optional<std::string> first = control->takeSnapshot(shots.string());
+    ASSERT_TRUE(first) << "no snapshot while playing";
+    EXPECT_EQ(*first, (shots / "IMG_00002.png").string()) << "an existing picture is never overwritten";
+    EXPECT_EQ(test::ReadBytes(shots / "IMG_00001.png"), "an earlier picture");
+    const std::optional<PngSize> size = ReadPngSize(*first);
+    ASSERT_TRUE(size) << *first << " is no PNG";
+    EXPECT_EQ(size->width, 160u) << "the video's own size";
+    EXPECT_EQ(size->height, 120u);
+
+    control->playlistTogglePause();
+    ASSERT_TRUE(WaitFor([&] { return Is(*control, EngineState::Paused); }));
+    EXPECT_EQ(control->takeSnapshot(shots.string()), (shots / "IMG_00003.png").string()) << "paused";
+
+    // A path that is no folder is never written as a file.
+    EXPECT_FALSE(control->takeSnapshot((shots / "missing").string()));
+    EXPECT_FALSE(std::filesystem::exists(shots / "missing"));
+    EXPECT_FALSE(control->takeSnapshot((shots / "IMG_00001.png").string()));
+    EXPECT_EQ(test::ReadBytes(shots / "IMG_00001.png"), "an earlier picture");
+
+    control->playlistStop();
+    EXPECT_FALSE(control->takeSnapshot(shots.string())) << "no video once stopped";
+    EXPECT_FALSE(Create()->takeSnapshot(shots.string())) << "nothing to take without an item";
 }
 
 TEST_F(VlcEngineTest, EngineOptionsBecomeInstanceArguments) {

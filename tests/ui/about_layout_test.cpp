@@ -1,7 +1,6 @@
-// The about box's pieces and its mouse rules, and which entries show the audio logo.
+// The about box's pieces and its mouse rules.
 
 #include "player/ui/about_layout.h"
-#include "player/ui/media_kind.h"
 
 #include <gtest/gtest.h>
 
@@ -48,16 +47,6 @@ TEST(AboutLayout, PressHoverAndClick) {
     EXPECT_FALSE(buttons.click(200, 100));
     buttons.leave();
     for (int hit = 0; hit < kAboutHits; ++hit) EXPECT_EQ(buttons.state(hit), 0);
-}
-
-TEST(MediaKind, SoundOnlyEntries) {
-    const std::string head = "Stream information of a\r\nDuration  : 3\r\nStarttime : 0\r\n";
-    EXPECT_TRUE(IsSoundOnly(head + "Stream 0 (Audio)\r\nChannels    : 2"));
-    EXPECT_TRUE(IsSoundOnly(head + "Stream 0 (Audio)\r\nStream 1 (Audio)"));
-    EXPECT_FALSE(IsSoundOnly(head + "Stream 0 (Video)\r\nStream 1 (Audio)"));
-    EXPECT_FALSE(IsSoundOnly(head + "Stream 0 (Audio)\r\nStream 1 (Video)"));
-    EXPECT_FALSE(IsSoundOnly(head));  // nothing known: no logo
-    EXPECT_FALSE(IsSoundOnly(""));
 }
 
 }  // namespace

@@ -148,11 +148,13 @@ public:
           player_(std::move(player)),
           fullscreenRequest_(std::move(fullscreenRequest)) {
         libvlc_event_attach(Events(), libvlc_MediaPlayerEncounteredError, &VlcControl::OnError, this);
+        libvlc_event_attach(Events(), libvlc_MediaPlayerSnapshotTaken, &VlcControl::OnSnapshot, this);
     }
 
     ~VlcControl() override {
         // Once detached no callback runs or starts, so stopping cannot reach a dying control.
         libvlc_event_detach(Events(), libvlc_MediaPlayerEncounteredError, &VlcControl::OnError, this);
+        libvlc_event_detach(Events(), libvlc_MediaPlayerSnapshotTaken, &VlcControl::OnSnapshot, this);
         libvlc_media_player_stop(player_.get());
         // player_ is released before instance_ (reverse order of the members)
     }
@@ -268,6 +270,23 @@ public:
 
     void videoToggleFullscreen() override { setVideoFullscreen(!fullscreen_); }
 
+    std::optional<std::string> takeSnapshot(const std::string& folder) override {
+        // libVLC writes to a path that is not a folder as a file name: never over a file.
+        std::error_code error;
+        if (!hasItem_ || !std::filesystem::is_directory(folder, error)) return std::nullopt;
+        {
+            std::lock_guard lock(snapshotMutex_);
+            snapshotFile_.reset();
+        }
+        // 0 × 0 is the video's own size. Into a folder, libVLC names the file by the instance's
+        // snapshot options (the prefix, a sequence number that skips existing files) and the PNG
+        // format it is asked for here; it reports the file before it returns, and only once the
+        // file is written.
+        if (libvlc_video_take_snapshot(player_.get(), 0, folder.c_str(), 0, 0) != 0) return std::nullopt;
+        std::lock_guard lock(snapshotMutex_);
+        return snapshotFile_;
+    }
+
 private:
     libvlc_event_manager_t* Events() const { return libvlc_media_player_event_manager(player_.get()); }
 
@@ -275,11 +294,19 @@ private:
 
     // On a libVLC thread: only the flag is touched.
     static void OnError(const libvlc_event_t*, void* self) { static_cast<VlcControl*>(self)->failed_ = true; }
+    static void OnSnapshot(const libvlc_event_t* event, void* self) {
+        auto* control = static_cast<VlcControl*>(self);
+        const char* file = event->u.media_player_snapshot_taken.psz_filename;
+        std::lock_guard lock(control->snapshotMutex_);
+        if (file) control->snapshotFile_ = file;
+    }
 
     InstancePtr instance_;
     PlayerPtr player_;
     std::function<void(bool)> fullscreenRequest_;
     std::atomic<bool> failed_{false};  // the current input reported an error
+    std::mutex snapshotMutex_;
+    std::optional<std::string> snapshotFile_;  // the file of the last snapshot libVLC reported
     bool hasItem_ = false;
     bool autoPlay_ = false;
     bool fullscreen_ = false;

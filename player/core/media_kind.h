@@ -3,10 +3,11 @@
 
 #include <string_view>
 
-namespace korvel::ui {
+namespace korvel::core {
 
 // True when the information lists sound streams and no picture stream: the window shows the
-// audio logo while it plays.
+// audio logo while it plays, and there is no picture to keep the screen awake for or to take.
+// Information that names no stream (a disc, a probe that failed) counts as video.
 bool IsSoundOnly(std::string_view mediaInformation);
 
-}  // namespace korvel::ui
+}  // namespace korvel::core

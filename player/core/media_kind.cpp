@@ -1,6 +1,6 @@
-#include "player/ui/media_kind.h"
+#include "player/core/media_kind.h"
 
-namespace korvel::ui {
+namespace korvel::core {
 
 bool IsSoundOnly(std::string_view info) {
     bool sound = false;
@@ -19,4 +19,4 @@ bool IsSoundOnly(std::string_view info) {
     return sound;
 }
 
-}  // namespace korvel::ui
+}  // namespace korvel::core
