@@ -5,7 +5,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QCursor>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -128,6 +127,7 @@ OptionsDialog::OptionsDialog(const ui::SkinImages& skin, OptionsHost& host, QWid
         controls_[i]->resize(size.width, size.height);
     }
 
+    fitTexts();
     resize(kDesignWidth, kDesignHeight);
     mouse_.setSize(kDesignWidth, kDesignHeight);
     placeTexts();
@@ -166,18 +166,18 @@ void OptionsDialog::buildPlayerPage() {
 
     auto* SSFrame2 = new QGroupBox(QStringLiteral("Title Bar:"), this);
     add(Control::SSFrame2, SSFrame2);
-    titleGroup_ = group({radio(SSFrame2, "SSODisplayFile", QStringLiteral("Display File Name Only"), {12, 20, 200, 20}),
-                         radio(SSFrame2, "SSODisplayFull", QStringLiteral("Display Full Path."), {12, 44, 200, 20}),
-                         radio(SSFrame2, "SSODonT", QStringLiteral("Don't include the File Name."), {12, 68, 200, 20})});
+    titleGroup_ = group({radio(SSFrame2, "SSODisplayFile", QStringLiteral("Display File Name Only"), {12, 20, 204, 20}),
+                         radio(SSFrame2, "SSODisplayFull", QStringLiteral("Display Full Path."), {12, 44, 204, 20}),
+                         radio(SSFrame2, "SSODonT", QStringLiteral("Don't include the File Name."), {12, 68, 204, 20})});
 
     auto* SSFrPlayList = new QGroupBox(QStringLiteral("PlayList Options"), this);
     add(Control::SSFrPlayList, SSFrPlayList);
     auto* lblPlaypos = new QLabel(QStringLiteral("Choose The Playlist position"), SSFrPlayList);
     lblPlaypos->setObjectName(QStringLiteral("lblPlaypos"));
-    lblPlaypos->setGeometry(10, 17, 190, 16);
+    lblPlaypos->setGeometry(10, 17, 220, 16);
     auto* SSFraPlayListPos = new PlaylistPositionFrame(SSFrPlayList);
     SSFraPlayListPos->setObjectName(QStringLiteral("SSFraPlayListPos"));
-    SSFraPlayListPos->setGeometry(52, 35, 104, 54);
+    SSFraPlayListPos->setGeometry(68, 35, 104, 54);
     // Each button over its place in the picture; they have no captions, so they say where.
     struct Spot { const char* name; const char* tip; QPoint centre; };
     const Spot spots[] = {
@@ -204,6 +204,19 @@ void OptionsDialog::buildPlayerPage() {
     check(Control::SSCRememberLastSize, QStringLiteral("Remember Last Window Size."));
     check(Control::SSCKeepHistory, QStringLiteral("Keep History of recently Opened files."));
     check(Control::SSCDisableScreenSaver, QStringLiteral("Disable ScreenSaver while playing."));
+}
+
+void OptionsDialog::fitTexts() {
+    // Tahoma is seldom installed and the fonts that stand in for it run wider: the controls share
+    // the largest size, up to the one designed for, at which every caption fits its place.
+    const auto fits = [this] {
+        for (QAbstractButton* button : findChildren<QAbstractButton*>())
+            if (!button->text().isEmpty() && button->sizeHint().width() > button->width()) return false;
+        for (QLabel* label : findChildren<QLabel*>())
+            if (label != lblCaption_ && label->fontMetrics().horizontalAdvance(label->text()) > label->width()) return false;
+        return true;
+    };
+    for (double points = font().pointSizeF(); points > 6 && !fits(); points -= 0.25) setFont(tahoma(points - 0.25));
 }
 
 void OptionsDialog::buildAssociationsPage() {
@@ -385,7 +398,7 @@ bool OptionsDialog::eventFilter(QObject* watched, QEvent* event) {
     return event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
 }
 
-void OptionsDialog::beginWindowDrag() {
+void OptionsDialog::beginWindowDrag(QPoint pointer) {
     pressedHit_ = -1;
     ui::TellNativePosition(*this);
     QWindow* handle = windowHandle();
@@ -394,7 +407,7 @@ void OptionsDialog::beginWindowDrag() {
         repaintFaces(mouse_.leave().changed);
         return;
     }
-    ownMove_ = QCursor::pos() - frameGeometry().topLeft();
+    ownMove_ = pointer - frameGeometry().topLeft();
 }
 
 void OptionsDialog::mousePressEvent(QMouseEvent* event) {
@@ -402,7 +415,7 @@ void OptionsDialog::mousePressEvent(QMouseEvent* event) {
     const Outcome out = mouse_.press(at.x(), at.y());
     repaintFaces(out.changed);
     pressedHit_ = event->button() == Qt::LeftButton ? HitTest(mouse_.layout(), at.x(), at.y()) : -1;
-    if (out.beginDrag && event->button() == Qt::LeftButton) beginWindowDrag();
+    if (out.beginDrag && event->button() == Qt::LeftButton) beginWindowDrag(event->globalPosition().toPoint());
 }
 
 void OptionsDialog::mouseMoveEvent(QMouseEvent* event) {

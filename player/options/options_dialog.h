@@ -55,13 +55,15 @@ protected:
 private:
     void buildPlayerPage();
     void buildAssociationsPage();
+    void fitTexts();
     void fillTypeList();
     void fillControls();
     void setValues(const FormValues& values);
     void applyOptions();
     void run(Action action);
     void repaintFaces(const std::vector<int>& changed);
-    void beginWindowDrag();
+    // The window system moves the dialog where it can; elsewhere it follows the pointer.
+    void beginWindowDrag(QPoint pointer);
     void placeTexts();
     void setCheckMarks(const CheckMarks& checked);
 

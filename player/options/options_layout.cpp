@@ -69,18 +69,18 @@ std::string_view ControlName(Control control) {
 
 Size ControlSize(Control control) {
     switch (control) {
-        case Control::SSFrame1: return {436, 86};
+        case Control::SSFrame1: return {467, 86};
         case Control::SSFrame2: return {220, 92};
-        case Control::SSFrPlayList: return {209, 92};
+        case Control::SSFrPlayList: return {240, 92};
         case Control::lblOther: return {100, 18};
         // Two columns of check boxes: the left one ends before the right one starts, the right
-        // one inside the frame line.
+        // one inside the frame line at the design size.
         case Control::SSCAlwaysOnTop:
         case Control::SSCRememberLastPos:
-        case Control::SSCKeepHistory: return {232, 24};
+        case Control::SSCKeepHistory: return {236, 22};
         case Control::SSCShowIn:
         case Control::SSCRememberLastSize:
-        case Control::SSCDisableScreenSaver: return {190, 24};
+        case Control::SSCDisableScreenSaver: return {221, 22};
         case Control::lblFileExtensions: return {200, 16};
         case Control::LstViewIcons: return {337, 285};
         // Inside their faces: 390 to 470.
@@ -128,7 +128,7 @@ std::vector<Placement> ChoosePage(int page) {
     return steps;
 }
 
-std::array<ControlState, kControlCount> Run(const std::vector<Placement>& steps,
+std::array<ControlState, kControlCount> PlaceControls(const std::vector<Placement>& steps,
                                             std::array<ControlState, kControlCount> states) {
     for (const Placement& step : steps) {
         ControlState& state = states[static_cast<std::size_t>(step.control)];

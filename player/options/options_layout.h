@@ -18,7 +18,7 @@ using core::ButtonState;
 using ui::chrome::Rect;
 
 // The size the dialog is designed for: every placement below fits in it.
-inline constexpr int kDesignWidth = 494;
+inline constexpr int kDesignWidth = 524;
 inline constexpr int kDesignHeight = 445;
 
 // The pages, as the tabs number them.
@@ -111,7 +111,7 @@ struct ControlState {
     bool visible = false;
     Point position;
 };
-std::array<ControlState, kControlCount> Run(const std::vector<Placement>& steps,
+std::array<ControlState, kControlCount> PlaceControls(const std::vector<Placement>& steps,
                                             std::array<ControlState, kControlCount> from = {});
 
 // Texts drawn over the pieces, by control name, left and top.
