@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-namespace korvel::options::test {
+namespace korvel::test {
 
-class FakeOptionsHost : public OptionsHost {
+class FakeOptionsHost : public options::OptionsHost {
 public:
     core::Settings LoadConfigurations() override {
         calls.push_back("load");
@@ -42,4 +42,4 @@ public:
     std::function<QImage(int)> icon;  // replaces the plain colour blocks
 };
 
-}  // namespace korvel::options::test
+}  // namespace korvel::test

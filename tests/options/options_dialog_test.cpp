@@ -70,7 +70,7 @@ protected:
     }
 
     static inline std::unique_ptr<ui::SkinImages> skin;
-    test::FakeOptionsHost host;
+    korvel::test::FakeOptionsHost host;
 };
 
 TEST_F(OptionsDialogTest, OpensFramelessOnTopOnThePlayerPageFilledFromTheFile) {
@@ -304,7 +304,7 @@ TEST_F(OptionsDialogTest, EachTypeShowsItsCaptionAndTheHostsIcon) {
     host.icon = [&](int index) {
         asked.push_back(index);
         QImage image(32, 32, QImage::Format_ARGB32);
-        image.fill(test::FakeOptionsHost::IconColour(index));
+        image.fill(korvel::test::FakeOptionsHost::IconColour(index));
         return image;
     };
     auto dialog = open();
@@ -316,7 +316,7 @@ TEST_F(OptionsDialogTest, EachTypeShowsItsCaptionAndTheHostsIcon) {
         EXPECT_EQ(item->text().toStdString(), filetypes::FileTypes()[static_cast<std::size_t>(i)].caption);
         EXPECT_TRUE(item->flags() & Qt::ItemIsUserCheckable);
         const QImage shown = item->icon().pixmap(16, 16).toImage();
-        EXPECT_EQ(shown.pixelColor(8, 8).rgb(), test::FakeOptionsHost::IconColour(i).rgb()) << i;
+        EXPECT_EQ(shown.pixelColor(8, 8).rgb(), korvel::test::FakeOptionsHost::IconColour(i).rgb()) << i;
     }
 }
 
