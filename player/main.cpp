@@ -16,6 +16,7 @@
 #include "platform/winsys/qt/qt_timer_driver.h"
 #include "platform/winsys/winsys.h"
 #include "player/app/logind_power.h"
+#include "player/app/options_host.h"
 #include "player/app/probe_workers.h"
 #include "player/app/screen_saver_inhibitor.h"
 #include "player/app/tray_icon.h"
@@ -25,6 +26,7 @@
 #include "player/app/winsys_instance_channel.h"
 #include "player/mpris/mpris_host.h"
 #include "player/mpris/mpris_service.h"
+#include "player/options/options_dialog.h"
 #include "player/probe/work_folder.h"
 #include "player/ui/fancy_list_control.h"
 #include "player/ui/main_window.h"
@@ -144,6 +146,12 @@ int main(int argc, char** argv) {
                        &power, &drives, tray.ready() ? &tray : nullptr, &associations, &screenSaver},
                       env);
     player = &core;
+    // "Options": one dialog per opening, modal to the window.
+    app::PlayerOptionsHost optionsHost(core, associations);
+    menus.optionsDialog = [&] {
+        options::OptionsDialog dialog(skin, optionsHost, &window);
+        dialog.exec();
+    };
     window.attach(core);
     menus.attach(core);
     // The window outlives the player: it stops listening first, whichever way main ends.

@@ -460,6 +460,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool MainWindow::event(QEvent* event) {
+    // Keys open menus and dialogs as well as the mouse does; the window manager has placed the
+    // window by the time it activates it.
+    if (event->type() == QEvent::WindowActivate) TellNativePosition(*this);
     // The title label takes no mouse of its own, so its tooltip (the whole title when the
     // label shows it shortened) is shown from here.
     if (event->type() == QEvent::ToolTip) {

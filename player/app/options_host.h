@@ -1,0 +1,26 @@
+#pragma once
+// The options dialog's way to the running player: the player's settings operations, and the
+// file-type icons from the associations the desktop has now.
+
+#include "filetypes/associations.h"
+#include "player/core/player.h"
+#include "player/options/options_host.h"
+
+namespace korvel::app {
+
+class PlayerOptionsHost : public options::OptionsHost {
+public:
+    PlayerOptionsHost(core::Player& player, const filetypes::Associations& associations)
+        : player_(player), associations_(associations) {}
+
+    core::Settings LoadConfigurations() override { return player_.ReloadSettings(); }
+    void ApplyOptions(const core::Settings& settings) override { player_.ApplyOptions(settings); }
+    void SetLoadedOptions() override { player_.SetLoadedOptions(); }
+    QImage typeIcon(int index) override;
+
+private:
+    core::Player& player_;
+    const filetypes::Associations& associations_;
+};
+
+}  // namespace korvel::app
