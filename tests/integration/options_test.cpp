@@ -1,0 +1,107 @@
+// The options dialog in the real player under Xvfb and openbox: opened from the Tools menu by
+// its keys, used with the mouse (xdotool). Apply saves the settings and changes the desktop's
+// associations at once; Cancle afterwards keeps what was applied; the main window takes the
+// settings when the dialog closes.
+
+#include "mpris_player_fixture.h"
+#include "player/core/settings/settings_file.h"
+#include "player/options/options_layout.h"
+#include "tests/support/openbox.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace korvel::test {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+class OptionsInPlayer : public MprisPlayerFixture {
+protected:
+    void SetUp() override {
+        MprisPlayerFixture::SetUp();
+        windowManager = std::make_unique<Openbox>(xvfb.display(), sandbox.home(), sandbox.root() / "openbox.log");
+        ASSERT_TRUE(windowManager->started());
+        fs::copy(fs::path(KORVEL_PLAYER_BINARY).parent_path() / "icons", sandbox.programFolder() / "icons",
+                 fs::copy_options::recursive);
+    }
+    // The one top-level window of the player with this title, or "".
+    QString window(pid_t pid, const QString& title) {
+        QString found;
+        PlayerSandbox::waitFor(
+            [&] {
+                const QStringList shown = xdotool({"search", "--all", "--onlyvisible", "--pid", QString::number(pid),
+                                                   "--name", "^" + title})
+                                              .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+                found = shown.size() == 1 ? shown.front() : QString();
+                return !found.isEmpty();
+            },
+            20s);
+        return found;
+    }
+    void openOptions(const QString& mainWindow) {
+        xdotool({"windowactivate", "--sync", mainWindow});
+        xdotool({"key", "--clearmodifiers", "alt+t"});
+        xdotool({"key", "Down", "Return"});
+    }
+    // A click in the middle of one of the dialog's drawn pieces.
+    void click(const QString& dialog, int page, int hit) {
+        const options::Rect r = options::LayOut(page, options::kDesignWidth, options::kDesignHeight).hits[hit];
+        xdotool({"mousemove", "--window", dialog, QString::number(r.left + r.width() / 2),
+                 QString::number(r.top + r.height() / 2)});
+        xdotool({"click", "1"});
+    }
+    std::optional<core::Settings> saved() { return core::ReadSettingsFile(sandbox.configFile()); }
+    fs::path entry(const char* name) const {
+        return sandbox.home() / ".local/share/applications" / (std::string("korvel-") + name + ".desktop");
+    }
+
+    std::unique_ptr<Openbox> windowManager;
+};
+
+TEST_F(OptionsInPlayer, ApplySavesAndAssociatesAtOnceAndCancelKeepsIt) {
+    const pid_t pid = startPlayer({clips[0]});
+    const QString main = window(pid, QStringLiteral("Korvel"));
+    ASSERT_FALSE(main.isEmpty()) << sandbox.log(pid);
+
+    openOptions(main);
+    const QString dialog = window(pid, QStringLiteral("Options"));
+    ASSERT_FALSE(dialog.isEmpty()) << sandbox.log(pid);
+    click(dialog, options::kPlayerPage, options::kHitSecondTab);
+    click(dialog, options::kAssociationsPage, options::kHitSelectAll);
+    EXPECT_FALSE(fs::exists(entry("mkv"))) << "nothing is applied before Apply";
+    click(dialog, options::kAssociationsPage, options::kHitApply);
+
+    const auto allFlags = [&](std::int16_t value) {
+        const std::optional<core::Settings> s = saved();
+        return s && std::ranges::all_of(s->AssociationFlags, [&](std::int16_t flag) { return flag == value; });
+    };
+    ASSERT_TRUE(PlayerSandbox::waitFor([&] { return allFlags(1); }, 20s)) << sandbox.log(pid);
+    EXPECT_TRUE(fs::exists(entry("mkv")) && fs::exists(entry("mp3"))) << "associated before the file was saved";
+    EXPECT_FALSE(window(pid, QStringLiteral("Options")).isEmpty()) << "Apply leaves the dialog open";
+
+    click(dialog, options::kAssociationsPage, options::kHitCancel);
+    EXPECT_TRUE(PlayerSandbox::waitFor(
+        [&] {
+            return xdotool({"search", "--all", "--onlyvisible", "--pid", QString::number(pid), "--name", "^Options"})
+                .isEmpty();
+        },
+        10s));
+    EXPECT_TRUE(fs::exists(entry("mkv"))) << "Cancle keeps what was applied";
+    EXPECT_TRUE(allFlags(1));
+
+    // Opened again, the dialog shows the applied marks; clearing them gives the types back.
+    openOptions(main);
+    const QString again = window(pid, QStringLiteral("Options"));
+    ASSERT_FALSE(again.isEmpty()) << sandbox.log(pid);
+    click(again, options::kPlayerPage, options::kHitSecondTab);
+    click(again, options::kAssociationsPage, options::kHitDeselectAll);
+    click(again, options::kAssociationsPage, options::kHitOk);
+    EXPECT_TRUE(PlayerSandbox::waitFor([&] { return allFlags(0); }, 20s)) << sandbox.log(pid);
+    EXPECT_FALSE(fs::exists(entry("mkv")));
+    EXPECT_EQ(status(), QStringLiteral("Playing")) << "the player played on meanwhile";
+}
+
+}  // namespace
+}  // namespace korvel::test
