@@ -38,8 +38,12 @@
 #include <QMenuBar>
 #include <QLoggingCategory>
 
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
+
+#include "korvel_version.h"
 
 Q_LOGGING_CATEGORY(lcStartup, "korvel.startup", QtInfoMsg)
 
@@ -63,6 +67,12 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Answered before the window, the single instance and the command line, which would take
+    // "--version" for a file.
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::printf("Korvel %s\n", korvel::kVersion);
+        return 0;
+    }
     // Before any thread: each entry's engine control would otherwise leave memory behind.
     korvel::sys::LimitHeapRetention();
     using namespace korvel;
