@@ -66,11 +66,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://github.com/lindqvar/korvel)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "audio and video player with a playlist
- Korvel plays audio and video files and DVD-Video discs through libVLC in a
- skinned window, with a playlist that shows a thumbnail of every file. It keeps
- one player per user, adds files from the file manager's \"Add To Playlist\",
- and is controlled by media keys and desktop panels through MPRIS.")
+# The extended description (CPack puts the summary above it as the synopsis).
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Korvel plays audio and video files and DVD-Video discs through libVLC in a
+skinned window, with a playlist that shows a thumbnail of every file. It keeps
+one player per user, adds files from the file manager without playing them,
+and is controlled by media keys and desktop panels through MPRIS.")
 # Library dependencies from dpkg-shlibdeps; Korvel's own libraries sit in the program folder,
 # found there through their RUNPATH ($ORIGIN).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
