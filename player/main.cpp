@@ -179,7 +179,10 @@ int main(int argc, char** argv) {
     // Media keys, panels and playerctl; without a session bus the player runs on without it.
     WindowHost host(window);
     mpris::MprisService mpris(core, host, QDBusConnection::sessionBus());
-    if (mpris.registered()) qCDebug(lcStartup).noquote() << "MPRIS name" << mpris.busName();
+    if (mpris.registered())
+        qCDebug(lcStartup).noquote() << "MPRIS name" << mpris.busName();
+    else if (!QDBusConnection::sessionBus().isConnected())
+        qCWarning(lcStartup) << "no session bus: media keys and desktop panels cannot control this player";
     qCDebug(lcStartup) << "running";
     app.exec();
     return exitCode;

@@ -55,7 +55,7 @@ pid_t PlayerSandbox::start(const std::vector<std::string>& args, const std::file
         "QT_LOGGING_RULES=korvel.*=true",
         "PATH=/usr/bin:/bin",
     });
-    std::vector<std::string> argv = {(programFolder() / "korvel").string()};
+    std::vector<std::string> argv = {(program.empty() ? programFolder() / "korvel" : program).string()};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> argvPtrs, envPtrs;
     for (auto& a : argv) argvPtrs.push_back(a.data());
