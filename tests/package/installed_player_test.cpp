@@ -36,6 +36,18 @@ void setWritable(const fs::path& folder, bool writable) {
     fs::permissions(folder, bits, options);
 }
 
+// Where line n (from 1) of the settings' text starts, and the line.
+std::size_t lineStart(const std::string& config, int n) {
+    std::size_t at = 0;
+    for (int line = 1; line < n && at != std::string::npos; ++line)
+        if ((at = config.find("\r\n", at)) != std::string::npos) at += 2;
+    return at == std::string::npos ? config.size() : at;
+}
+std::string line(const std::string& config, int n) {
+    const std::size_t at = lineStart(config, n);
+    return config.substr(at, config.find("\r\n", at) - at);
+}
+
 class InstalledPlayer : public MprisPlayerFixture {
 protected:
     void SetUp() override {
@@ -143,10 +155,8 @@ TEST_F(InstalledPlayer, StartsWithoutBusTrayOrMpgtxAndSaysSo) {
     ::kill(first, SIGTERM);
     ASSERT_EQ(sandbox.waitExit(first, std::chrono::seconds(20)), 0);
     std::string config = ReadBytes(userSettings());
-    std::size_t at = 0;
-    for (int line = 1; line < 13; ++line) at = config.find("\r\n", at) + 2;
-    config.replace(at, config.find("\r\n", at) - at, " 1 ");
-    WriteBytes(userSettings(), config);
+    ASSERT_EQ(line(config, 13), " 0 ");
+    WriteBytes(userSettings(), config.replace(lineStart(config, 13), 3, " 1 "));
 
     sandbox.extraEnvironment = {"DISPLAY=" + xvfb.display(), "QT_QPA_PLATFORM=xcb",
                                 "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (sandbox.root() / "no-bus").string(),
@@ -162,6 +172,7 @@ TEST_F(InstalledPlayer, StartsWithoutBusTrayOrMpgtxAndSaysSo) {
     EXPECT_NE(log.find("no session bus"), std::string::npos) << log;
     EXPECT_EQ(log.find("Cannot open file"), std::string::npos) << log;
     EXPECT_FALSE(fs::exists(programFolder() / "Config.cfg"));
+    EXPECT_EQ(line(ReadBytes(userSettings()), 13), " 1 ") << "the tray was not asked for";
 }
 
 }  // namespace
