@@ -81,6 +81,8 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(core::kApplicationTitle));
+    // The installed desktop entry: docks and Wayland compositors match the window to it.
+    QApplication::setDesktopFileName(QStringLiteral("korvel"));
 
     // A runtime folder that is not safely this user's own is refused: the player then runs on
     // its own, without single instance, rather than not at all.
