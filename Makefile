@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build test run clean sanitize fuzz
+.PHONY: deps configure build test run package clean sanitize fuzz
 
 deps:
 	@scripts/install-deps
@@ -20,6 +20,10 @@ test: build
 # Plays FILE, or the demo clip made at build time.
 run: build
 	@scripts/run-player $(BUILD) $(abspath $(or $(FILE),$(BUILD)/demo/korvel-demo.mkv))
+
+# The Debian package, $(BUILD)/korvel_<version>_<arch>.deb.
+package: build
+	@cd $(BUILD) && cpack -G DEB
 
 # AddressSanitizer and UndefinedBehaviorSanitizer over every test.
 sanitize:

@@ -102,3 +102,9 @@ function(korvel_fuzzer name)
   add_dependencies(fuzzers ${name})
   file(APPEND ${CMAKE_BINARY_DIR}/fuzzers.txt "${name}\n")
 endfunction()
+
+# The version, kept once in project(VERSION): programs include "korvel_version.h" through the
+# target korvel_version.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/korvel_version.h.in ${PROJECT_BINARY_DIR}/generated/korvel_version.h @ONLY)
+add_library(korvel_version INTERFACE)
+target_include_directories(korvel_version INTERFACE ${PROJECT_BINARY_DIR}/generated)

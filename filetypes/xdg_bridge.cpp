@@ -133,6 +133,21 @@ bool NeedsOwnMimeType(std::size_t index) {
     return types.size() == 1 && isOurs(types.front());
 }
 
+std::string OwnMimePackage(const std::vector<std::size_t>& indexes) {
+    std::string package;
+    for (const std::size_t i : indexes) {
+        if (i >= kTypeCount || !NeedsOwnMimeType(i)) continue;
+        const std::string name(FileTypes()[i].name);
+        package += "  <mime-type type=\"" + xmlEscape(ownMimeType(i)) + "\">\n";
+        package += "    <comment>" + xmlEscape(ClassDescription(i)) + "</comment>\n";
+        package += "    <glob pattern=\"*." + xmlEscape(name) + "\"/>\n  </mime-type>\n";
+    }
+    if (package.empty()) return {};
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n" +
+           package + "</mime-info>\n";
+}
+
 std::string ExecLine(std::string_view command) {
     if (command.empty() || command.front() != '"') return {};
     std::string rest;
@@ -215,19 +230,12 @@ void XdgBridge::sync() {
     }
 
     // Our own MIME types first, so that the entries naming them are understood.
-    std::string package;
-    for (std::size_t i = 0; i < kTypeCount; ++i) {
-        if (!types[i].associated || !NeedsOwnMimeType(i)) continue;
-        const std::string name(FileTypes()[i].name);
-        package += "  <mime-type type=\"" + xmlEscape(ownMimeType(i)) + "\">\n";
-        package += "    <comment>" + xmlEscape(ClassDescription(i)) + "</comment>\n";
-        package += "    <glob pattern=\"*." + xmlEscape(name) + "\"/>\n  </mime-type>\n";
-    }
+    std::vector<std::size_t> associated;
+    for (std::size_t i = 0; i < kTypeCount; ++i)
+        if (types[i].associated) associated.push_back(i);
+    const std::string package = OwnMimePackage(associated);
     bool mimeChanged = false;
     if (!package.empty()) {
-        package = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                  "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n" +
-                  package + "</mime-info>\n";
         mimeChanged = writeIfChanged(mimePackageFile(), package);
     } else {
         mimeChanged = removeFile(mimePackageFile());

@@ -32,6 +32,10 @@ std::vector<std::string> MimeTypesOf(std::size_t index);
 // Whether MimeTypesOf(index) is a type of our own.
 bool NeedsOwnMimeType(std::size_t index);
 
+// The shared-mime-info package declaring our own MIME types for those of these types that need
+// one; "" when none does. The same package is installed system-wide with the player.
+std::string OwnMimePackage(const std::vector<std::size_t>& indexes);
+
 // The Exec value of a desktop entry for a shell command: the quoted program, "%1" as "%f",
 // escaped for the desktop entry format. "" when the command names no program.
 std::string ExecLine(std::string_view command);

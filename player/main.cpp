@@ -43,8 +43,12 @@
 #include <QMenuBar>
 #include <QLoggingCategory>
 
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
+
+#include "korvel_version.h"
 
 Q_LOGGING_CATEGORY(lcStartup, "korvel.startup", QtInfoMsg)
 
@@ -68,6 +72,12 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Answered before the window, the single instance and the command line, which would take
+    // "--version" for a file.
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::printf("Korvel %s\n", korvel::kVersion);
+        return 0;
+    }
     // Before any thread: each entry's engine control would otherwise leave memory behind.
     korvel::sys::LimitHeapRetention();
     using namespace korvel;
@@ -76,6 +86,8 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(core::kApplicationTitle));
+    // The installed desktop entry: docks and Wayland compositors match the window to it.
+    QApplication::setDesktopFileName(QStringLiteral("korvel"));
 
     // A runtime folder that is not safely this user's own is refused: the player then runs on
     // its own, without single instance, rather than not at all.
@@ -186,7 +198,10 @@ int main(int argc, char** argv) {
     // Media keys, panels and playerctl; without a session bus the player runs on without it.
     WindowHost host(window);
     mpris::MprisService mpris(core, host, QDBusConnection::sessionBus());
-    if (mpris.registered()) qCDebug(lcStartup).noquote() << "MPRIS name" << mpris.busName();
+    if (mpris.registered())
+        qCDebug(lcStartup).noquote() << "MPRIS name" << mpris.busName();
+    else if (!QDBusConnection::sessionBus().isConnected())
+        qCWarning(lcStartup) << "no session bus: media keys and desktop panels cannot control this player";
     qCDebug(lcStartup) << "running";
     app.exec();
     return exitCode;

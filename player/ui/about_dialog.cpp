@@ -1,5 +1,7 @@
 #include "player/ui/about_dialog.h"
 
+#include "korvel_version.h"
+
 #include <QDesktopServices>
 #include <QLabel>
 #include <QMouseEvent>
@@ -112,6 +114,9 @@ AboutDialog::AboutDialog(const QString& programFolder, QWidget* owner)
     lblVideoLan_->setPalette(link);
     lblVideoLan_->installEventFilter(this);
     fitTogether({description, basedOn, lblVideoLan_});
+    // Small, under the line of the engine, left of the OK face.
+    makeLabel(this, "lblVersion", QStringLiteral("Version ") + QString::fromLatin1(kVersion), tahoma(8.25),
+              {118, 160, 200, 14});
     const Rect ok = AboutOkLabel(width(), height());
     lblOK_ = makeLabel(this, "lblOK", QStringLiteral("OK"), font(), {ok.left, ok.top, ok.width, ok.height});
 }

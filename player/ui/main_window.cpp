@@ -449,7 +449,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         player_->Execute("FullScreen");
         return true;
     }
-    if (watched == menuStrip_ && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress))
+    // A press, a key or a menu's Alt+letter opens a menu under its title.
+    if (watched == menuStrip_ && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress ||
+                                  event->type() == QEvent::Shortcut))
         TellNativePosition(*this);
     if (event->type() == QEvent::Enter &&
         (watched == SSSplitMain_ || watched == progress_ || watched == volume_)) {
@@ -460,9 +462,6 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool MainWindow::event(QEvent* event) {
-    // Keys open menus and dialogs as well as the mouse does; the window manager has placed the
-    // window by the time it activates it.
-    if (event->type() == QEvent::WindowActivate) TellNativePosition(*this);
     // The title label takes no mouse of its own, so its tooltip (the whole title when the
     // label shows it shortened) is shown from here.
     if (event->type() == QEvent::ToolTip) {

@@ -43,7 +43,7 @@ PlayerSandbox::~PlayerSandbox() {
 fs::path PlayerSandbox::instanceRecords() const { return home() / ".config/korvel/Lindqvar Korvel.ini"; }
 
 pid_t PlayerSandbox::start(const std::vector<std::string>& args, const std::filesystem::path& workingFolder) {
-    std::vector<std::string> argv = {(programFolder() / "korvel").string()};
+    std::vector<std::string> argv = {(program.empty() ? programFolder() / "korvel" : program).string()};
     argv.insert(argv.end(), args.begin(), args.end());
     return startProgram(argv, workingFolder);
 }

@@ -28,6 +28,8 @@ public:
 
     // Environment entries ("NAME=value") that take precedence over the sandbox's own.
     std::vector<std::string> extraEnvironment;
+    // The program start() runs; empty: the copy in programFolder().
+    std::filesystem::path program;
 
     // Starts the player with these arguments in workingFolder (empty: the test's own folder); its
     // standard error goes to log(pid).

@@ -59,13 +59,21 @@ TEST_F(SettingsPath, OtherwiseTheUserConfigFolder) {
     EXPECT_EQ(ChooseSettingsPath(missing), folder_ / "home/.config/korvel/Config.cfg");
 }
 
+// Also for root, whose rights ignore the mode bits.
 TEST_F(SettingsPath, ReadOnlyProgramFolderUsesTheUserConfigFolder) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write to any folder";
     const fs::path program = folder_ / "program";
     fs::create_directory(program);
     fs::permissions(program, fs::perms::owner_read | fs::perms::owner_exec);
     EXPECT_EQ(ChooseSettingsPath(program), folder_ / "xdg/korvel/Config.cfg");
     fs::permissions(program, fs::perms::owner_all);
+}
+
+// An installed player's folder is the package manager's, even where the user could write.
+TEST_F(SettingsPath, ProgramFolderBelowUsrIsNeverUsed) {
+    // Folders that exist, which root may write to.
+    for (const char* installed : {"/usr/lib/", "/usr/lib", "/usr/local/lib", "/usr/../usr/lib"})
+        EXPECT_EQ(ChooseSettingsPath(installed), folder_ / "xdg/korvel/Config.cfg") << installed;
+    EXPECT_EQ(ChooseSettingsPath(folder_.path()), folder_ / "Config.cfg") << "a folder that only looks like one";
 }
 
 }  // namespace

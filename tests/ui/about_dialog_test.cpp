@@ -5,6 +5,8 @@
 #include "player/ui/about_dialog.h"
 #include "tests/support/temp_folder.h"
 
+#include "korvel_version.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -134,6 +136,28 @@ TEST_F(AboutBox, TitleBarDragsAndTheLinkOpensTheProjectPage) {
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened.front(), QUrl(QStringLiteral("https://www.videolan.org/")));
     EXPECT_TRUE(about.isVisible());
+}
+
+// The version sits in a small label of its own: shown whole, clear of the other labels, the OK
+// face and the bottom band.
+TEST_F(AboutBox, ShowsTheVersionClearOfThePieces) {
+    AboutDialog about(programFolder(), nullptr);
+    about.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+    auto* version = about.findChild<QLabel*>(QStringLiteral("lblVersion"));
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version->text(), QStringLiteral("Version ") + QString::fromLatin1(kVersion));
+    EXPECT_LE(version->fontMetrics().horizontalAdvance(version->text()), version->width());
+    EXPECT_LE(version->fontMetrics().height(), version->height() + 2);
+    EXPECT_TRUE(QRect(12, 31, 416 - 28, 213 - 45).contains(version->geometry())) << "inside the borders";
+    for (const AboutPiece& piece : AboutPieces(416, 213)) {
+        if (piece.image != AboutImage::ButtonFace && piece.image != AboutImage::Logo) continue;
+        EXPECT_FALSE(version->geometry().intersects(QRect(piece.rect.left, piece.rect.top, piece.rect.width, piece.rect.height)));
+    }
+    for (QLabel* other : about.findChildren<QLabel*>()) {
+        if (other == version) continue;
+        EXPECT_FALSE(version->geometry().intersects(other->geometry())) << other->objectName().toStdString();
+    }
 }
 
 }  // namespace

@@ -8,10 +8,13 @@
 #include "player/common/path_text.h"
 #include "player/probe/media_probe.h"
 
+#include "korvel_version.h"
+
 #include <QCoreApplication>
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -29,7 +32,7 @@ std::string withNewlines(std::string text) {
 }
 
 int usage() {
-    std::cerr << "usage: korvel-mediainfo [--json] [--] FILE...\n";
+    std::cerr << "usage: korvel-mediainfo [--json] [--] FILE...\n       korvel-mediainfo --version\n";
     return 2;
 }
 
@@ -37,6 +40,10 @@ int usage() {
 
 int main(int argc, char** argv) {
     using namespace korvel;
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::cout << "Korvel " << kVersion << '\n';
+        return 0;
+    }
     QCoreApplication app(argc, argv);  // image format plugins for the thumbnails
 
     bool json = false;

@@ -679,6 +679,29 @@ void drawLogo(QPainter& p, QSizeF s) {
     p.fillPath(playGlyph(26).translated(centre), mark);
 }
 
+// "M x y L x y C ... Z" of a path, in the SVG's numbers.
+QString svgPathData(const QPainterPath& path) {
+    QString data;
+    const auto number = [](double v) { return QString::number(v, 'f', 3); };
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.isMoveTo()) {
+            if (i > 0) data += QStringLiteral("Z ");
+            data += QStringLiteral("M ") + number(e.x) + QLatin1Char(' ') + number(e.y) + QLatin1Char(' ');
+        } else if (e.isLineTo()) {
+            data += QStringLiteral("L ") + number(e.x) + QLatin1Char(' ') + number(e.y) + QLatin1Char(' ');
+        } else if (e.isCurveTo() && i + 2 < path.elementCount()) {
+            const QPainterPath::Element c2 = path.elementAt(i + 1);
+            const QPainterPath::Element end = path.elementAt(i + 2);
+            data += QStringLiteral("C ") + number(e.x) + QLatin1Char(' ') + number(e.y) + QLatin1Char(' ') +
+                    number(c2.x) + QLatin1Char(' ') + number(c2.y) + QLatin1Char(' ') + number(end.x) +
+                    QLatin1Char(' ') + number(end.y) + QLatin1Char(' ');
+            i += 2;
+        }
+    }
+    return data + QLatin1Char('Z');
+}
+
 // Background of the stock pictures: a graphite tile lit from above.
 void stockBackground(QPainter& p, QSizeF s) {
     QLinearGradient gradient(0, 0, 0, s.height());
@@ -798,6 +821,37 @@ const QHash<QString, Drawing>& pieces() {
 }
 
 }  // namespace
+
+QImage drawAppIcon(int size) { return drawPicture(QStringLiteral("About.png"), State::Normal, QSize(size, size), 1); }
+
+// drawLogo's tile, ring and play mark as SVG: the same numbers; the ring's conical light (which
+// SVG lacks) becomes a gradient from top to bottom.
+QByteArray appIconSvg() {
+    const auto hex = [](const QColor& c) { return c.name(QColor::HexRgb); };
+    const QString mark = svgPathData(playGlyph(26).translated(40, 40));
+    const QString svg = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"80\" height=\"80\" viewBox=\"0 0 80 80\">\n"
+        "  <defs>\n"
+        "    <linearGradient id=\"body\" x1=\"0\" y1=\"2\" x2=\"0\" y2=\"78\" gradientUnits=\"userSpaceOnUse\">\n"
+        "      <stop offset=\"0\" stop-color=\"#3c3944\"/><stop offset=\"1\" stop-color=\"#18171c\"/>\n"
+        "    </linearGradient>\n"
+        "    <linearGradient id=\"ring\" x1=\"0\" y1=\"16\" x2=\"0\" y2=\"64\" gradientUnits=\"userSpaceOnUse\">\n"
+        "      <stop offset=\"0\" stop-color=\"%1\"/><stop offset=\"1\" stop-color=\"%2\"/>\n"
+        "    </linearGradient>\n"
+        "    <linearGradient id=\"mark\" x1=\"0\" y1=\"26\" x2=\"0\" y2=\"54\" gradientUnits=\"userSpaceOnUse\">\n"
+        "      <stop offset=\"0\" stop-color=\"%1\"/><stop offset=\"1\" stop-color=\"%3\"/>\n"
+        "    </linearGradient>\n"
+        "  </defs>\n"
+        "  <rect x=\"2\" y=\"3.5\" width=\"76\" height=\"76\" rx=\"18\" fill=\"#000000\" fill-opacity=\"0.35\"/>\n"
+        "  <rect x=\"2\" y=\"2\" width=\"76\" height=\"76\" rx=\"18\" fill=\"url(#body)\" stroke=\"%4\"/>\n"
+        "  <rect x=\"3\" y=\"3\" width=\"74\" height=\"74\" rx=\"17\" fill=\"none\" stroke=\"#ffffff\" stroke-opacity=\"0.14\"/>\n"
+        "  <circle cx=\"40\" cy=\"40\" r=\"24\" fill=\"none\" stroke=\"url(#ring)\" stroke-width=\"5.5\"/>\n"
+        "  <path d=\"%5\" fill=\"url(#mark)\"/>\n"
+        "</svg>\n")
+                              .arg(hex(kAccentLight), hex(kAccentDeep), hex(kAccent), hex(kOutline), mark);
+    return svg.toUtf8();
+}
 
 QImage drawPicture(const QString& fileName, State state, QSize size, int scale) {
     const bool button = isButton(fileName);

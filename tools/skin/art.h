@@ -2,6 +2,7 @@
 // The drawings of the skin: every picture is vector drawn with QPainter at any scale, from
 // nothing but this code (no fonts, no files), so the same build gives the same bytes.
 
+#include <QByteArray>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -15,5 +16,9 @@ enum class State { Normal, Over, Press, Disabled };
 // pixels times scale. JPEG pictures come out opaque, PNG pictures with an alpha channel.
 // A null image when no drawing has that name.
 QImage drawPicture(const QString& fileName, State state, QSize size, int scale);
+
+// The application's icon (the logo) at size x size pixels, and the same drawing as SVG text.
+QImage drawAppIcon(int size);
+QByteArray appIconSvg();
 
 }  // namespace korvel::skin

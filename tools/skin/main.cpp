@@ -1,6 +1,8 @@
 // korvel-skin: draws the player's skin and its stock pictures.
 //
 //   korvel-skin FOLDER                  every picture of skin_files.txt into FOLDER, at 1x and 2x
+//   korvel-skin --app-icons FOLDER      the application's icon for the desktop's icon theme:
+//                                       FOLDER/<n>x<n>/apps/korvel.png and scalable/apps/korvel.svg
 //   korvel-skin --sheet OUT.png         all pictures side by side at 1x and 2x, for review
 //   korvel-skin --mock OUT.png [--scale 2] [--size WxH]
 //                                       the main window's chrome put together as the window
@@ -127,6 +129,22 @@ int writeAll(const QString& folder) {
         }
     }
     return 0;
+}
+
+// The sizes the hicolor theme looks in for an application's icon.
+constexpr int kAppIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+
+int writeAppIcons(const QString& folder) {
+    for (const int size : kAppIconSizes) {
+        const QString path = folder + QStringLiteral("/%1x%1/apps/korvel.png").arg(size);
+        if (!QDir().mkpath(QFileInfo(path).path()) || !save(drawAppIcon(size), path)) return 1;
+    }
+    const QString svgPath = folder + QStringLiteral("/scalable/apps/korvel.svg");
+    QFile svg(svgPath);
+    if (QDir().mkpath(QFileInfo(svgPath).path()) && svg.open(QIODevice::WriteOnly) && svg.write(appIconSvg()) > 0)
+        return 0;
+    std::fprintf(stderr, "korvel-skin: %s: %s\n", qPrintable(svgPath), qPrintable(svg.errorString()));
+    return 1;
 }
 
 // ---- review pictures --------------------------------------------------------------------
@@ -343,6 +361,7 @@ int writeAboutMock(const QString& out, int scale) {
 int usage() {
     std::fprintf(stderr,
                  "usage: korvel-skin FOLDER\n"
+                 "       korvel-skin --app-icons FOLDER\n"
                  "       korvel-skin --sheet OUT.png\n"
                  "       korvel-skin --mock OUT.png [--scale 1|2] [--size WxH]\n"
                  "       korvel-skin --mock-about OUT.png [--scale 1|2]\n");
@@ -355,13 +374,14 @@ int usage() {
 int main(int argc, char** argv) {
     using namespace korvel::skin;
     // The pictures themselves need no display nor fonts; the review pictures write labels.
-    const bool review = argc > 1 && QByteArray(argv[1]).startsWith("--");
+    const bool review = argc > 1 && QByteArray(argv[1]).startsWith("--") && QByteArray(argv[1]) != "--app-icons";
     // nothing is ever shown on a screen
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     const std::unique_ptr<QCoreApplication> app(review ? new QGuiApplication(argc, argv)
                                                        : new QCoreApplication(argc, argv));
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.size() == 1 && !review) return writeAll(args[0]);
+    if (args.size() == 2 && args[0] == QLatin1String("--app-icons")) return writeAppIcons(args[1]);
     if (args.size() == 2 && args[0] == QLatin1String("--sheet")) return writeSheet(args[1]);
     if (args.size() >= 2 && args[0] == QLatin1String("--mock-about")) {
         const int scale = args.size() == 4 && args[2] == QLatin1String("--scale") ? args[3].toInt() : 1;

@@ -1,8 +1,10 @@
 #include "player/core/settings/settings_path.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <string_view>
 
 namespace korvel::core {
@@ -10,9 +12,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Writable, and meant to be written: the mode bits must grant it too, so that a folder made
+// read-only stays so for rights that ignore them (root's).
 bool IsWritableFolder(const fs::path& folder) {
-    std::error_code error;
-    return fs::is_directory(folder, error) && ::access(folder.c_str(), W_OK) == 0;
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || ::access(folder.c_str(), W_OK) != 0)
+        return false;
+    const mode_t bit = st.st_uid == ::geteuid() ? S_IWUSR : st.st_gid == ::getegid() ? S_IWGRP : S_IWOTH;
+    return (st.st_mode & bit) != 0;
+}
+
+// A program folder below /usr belongs to the package manager (an installed player), whoever may
+// write there.
+bool IsSystemFolder(const fs::path& folder) {
+    const fs::path normal = folder.lexically_normal();
+    return normal.is_absolute() && normal.begin() != normal.end() && std::next(normal.begin()) != normal.end() &&
+           *std::next(normal.begin()) == "usr";
 }
 
 // The XDG base-directory rule: only an absolute $XDG_CONFIG_HOME counts.
@@ -27,7 +42,7 @@ fs::path UserConfigFolder() {
 }  // namespace
 
 fs::path ChooseSettingsPath(const fs::path& programFolder) {
-    if (!IsWritableFolder(programFolder)) {
+    if (IsSystemFolder(programFolder) || !IsWritableFolder(programFolder)) {
         const fs::path user = UserConfigFolder();
         if (!user.empty()) return user / "korvel" / kSettingsFileName;
     }
