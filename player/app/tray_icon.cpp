@@ -1,9 +1,15 @@
 #include "player/app/tray_icon.h"
 
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QSystemTrayIcon>
+
 #include <dlfcn.h>
 
 #include <filesystem>
 #include <utility>
+
+Q_LOGGING_CATEGORY(lcTray, "korvel.tray", QtInfoMsg)
 
 namespace korvel::app {
 
@@ -154,6 +160,9 @@ void SysTrayHost::setTrayVisible(bool shown) {
         remove();
         return;
     }
+    // The control waits for a notification area to appear; the user is told why nothing shows.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && !QSystemTrayIcon::isSystemTrayAvailable())
+        qCWarning(lcTray) << "no notification area on this desktop yet: the tray icon shows once there is one";
     // Icon and tip omitted: the control keeps what start-up gave it.
     Variant owner = Variant::int32(window_);
     invoke(tray::Create, DISPATCH_METHOD, {Variant::byRef(owner), Variant::missing(), Variant::missing()});

@@ -170,6 +170,7 @@ TEST_F(InstalledPlayer, StartsWithoutBusTrayOrMpgtxAndSaysSo) {
     EXPECT_EQ(sandbox.waitExit(pid, std::chrono::seconds(20)), 0) << sandbox.log(pid);
     const std::string log = sandbox.log(pid);
     EXPECT_NE(log.find("no session bus"), std::string::npos) << log;
+    EXPECT_NE(log.find("no notification area"), std::string::npos) << log;
     EXPECT_EQ(log.find("Cannot open file"), std::string::npos) << log;
     EXPECT_FALSE(fs::exists(programFolder() / "Config.cfg"));
     EXPECT_EQ(line(ReadBytes(userSettings()), 13), " 1 ") << "the tray was not asked for";
