@@ -18,7 +18,8 @@ bool IsWritableFolder(const fs::path& folder) {
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || ::access(folder.c_str(), W_OK) != 0)
         return false;
-    const mode_t bit = st.st_uid == ::geteuid() ? S_IWUSR : st.st_gid == ::getegid() ? S_IWGRP : S_IWOTH;
+    if (::geteuid() != 0) return true;  // access() has answered by the mode bits already
+    const mode_t bit = st.st_uid == 0 ? S_IWUSR : st.st_gid == ::getegid() ? S_IWGRP : S_IWOTH;
     return (st.st_mode & bit) != 0;
 }
 
