@@ -76,17 +76,19 @@ TEST_F(DesktopLaunch, TheEntryOpensAFileAndItsActionAddsOneWithoutPlaying) {
     ASSERT_FALSE(open.empty()) << entry;
     ASSERT_FALSE(add.empty()) << entry;
 
-    const pid_t player = sandbox.startProgram(ExecArguments(open, clips[0]));
+    // Long enough to be still playing when the second file has been added, however slow the machine.
+    const std::string film = makeClip("film.mkv", 60);
+    const pid_t player = sandbox.startProgram(ExecArguments(open, film));
     players.push_back(player);
     ASSERT_TRUE(sandbox.waitUntilRunningPlayer(player, std::chrono::seconds(30))) << sandbox.log(player);
     ASSERT_TRUE(PlayerSandbox::waitFor([&] { return status() == QStringLiteral("Playing"); }, std::chrono::seconds(20)))
         << sandbox.log(player);
-    EXPECT_EQ(url(), fileUrl(clips[0]));
+    EXPECT_EQ(url(), fileUrl(film));
 
     const pid_t second = sandbox.startProgram(ExecArguments(add, clips[1]));
     EXPECT_EQ(sandbox.waitExit(second, std::chrono::seconds(30)), 0) << "handed over, and ended";
     EXPECT_TRUE(PlayerSandbox::waitFor([&] { return listed(clips[1]); }, std::chrono::seconds(20)));
-    EXPECT_EQ(url(), fileUrl(clips[0])) << "adding does not play";
+    EXPECT_EQ(url(), fileUrl(film)) << "adding does not play";
     EXPECT_EQ(trackCount(), 2);
 
     // The player's first run took the associations as the desktop had them, rather than undoing

@@ -61,7 +61,7 @@ protected:
 };
 
 TEST_F(OptionsInPlayer, ApplySavesAndAssociatesAtOnceAndCancelKeepsIt) {
-    const pid_t pid = startPlayer({clips[0]});
+    const pid_t pid = startPlayer({makeClip("film.mkv", 60)});
     const QString main = window(pid, QStringLiteral("Korvel"));
     ASSERT_FALSE(main.isEmpty()) << sandbox.log(pid);
 
