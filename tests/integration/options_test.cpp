@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <QRect>
+
 namespace korvel::test {
 namespace {
 
@@ -40,10 +42,37 @@ protected:
             20s);
         return found;
     }
-    void openOptions(const QString& mainWindow) {
+    // Alt+T opens the Tools menu; its first item is Options.
+    void openOptions(pid_t pid, const QString& mainWindow) {
         xdotool({"windowactivate", "--sync", mainWindow});
         xdotool({"key", "--clearmodifiers", "alt+t"});
+        // The menu opens under its title, also on a fresh start, when the window manager has
+        // not yet told the window where it stands.
+        const QRect main = geometry(mainWindow);
+        QRect menu;
+        PlayerSandbox::waitFor(
+            [&] {
+                for (const QString& shown : xdotool({"search", "--all", "--onlyvisible", "--pid", QString::number(pid)})
+                                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                    if (shown != mainWindow && geometry(shown).height() < main.height() / 2) menu = geometry(shown);
+                return !menu.isEmpty();
+            },
+            10s);
+        EXPECT_TRUE(main.contains(menu.topLeft())) << "menu at " << menu.x() << "," << menu.y();
         xdotool({"key", "Down", "Return"});
+    }
+    QRect geometry(const QString& window) {
+        int x = 0, y = 0, width = 0, height = 0;
+        for (const QString& line : xdotool({"getwindowgeometry", "--shell", window}).split(QLatin1Char('\n'))) {
+            const QStringList pair = line.split(QLatin1Char('='));
+            if (pair.size() != 2) continue;
+            const int value = pair[1].toInt();
+            if (pair[0] == "X") x = value;
+            else if (pair[0] == "Y") y = value;
+            else if (pair[0] == "WIDTH") width = value;
+            else if (pair[0] == "HEIGHT") height = value;
+        }
+        return QRect(x, y, width, height);
     }
     // A click in the middle of one of the dialog's drawn pieces.
     void click(const QString& dialog, int page, int hit) {
@@ -65,7 +94,7 @@ TEST_F(OptionsInPlayer, ApplySavesAndAssociatesAtOnceAndCancelKeepsIt) {
     const QString main = window(pid, QStringLiteral("Korvel"));
     ASSERT_FALSE(main.isEmpty()) << sandbox.log(pid);
 
-    openOptions(main);
+    openOptions(pid, main);
     const QString dialog = window(pid, QStringLiteral("Options"));
     ASSERT_FALSE(dialog.isEmpty()) << sandbox.log(pid);
     click(dialog, options::kPlayerPage, options::kHitSecondTab);
@@ -92,7 +121,7 @@ TEST_F(OptionsInPlayer, ApplySavesAndAssociatesAtOnceAndCancelKeepsIt) {
     EXPECT_TRUE(allFlags(1));
 
     // Opened again, the dialog shows the applied marks; clearing them gives the types back.
-    openOptions(main);
+    openOptions(pid, main);
     const QString again = window(pid, QStringLiteral("Options"));
     ASSERT_FALSE(again.isEmpty()) << sandbox.log(pid);
     click(again, options::kPlayerPage, options::kHitSecondTab);
