@@ -5,6 +5,7 @@
 // double-click on the icon closes the player.
 
 #include "player_process.h"
+#include "tests/support/on_path.h"
 #include "tests/support/openbox.h"
 #include "tests/support/plain_skin.h"
 #include "tests/support/private_bus.h"
@@ -31,13 +32,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool onPath(const std::string& program) {
-    std::istringstream path(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
-    for (std::string folder; std::getline(path, folder, ':');)
-        if (!folder.empty() && ::access((folder + "/" + program).c_str(), X_OK) == 0) return true;
-    return false;
-}
-
 class Chrome : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -51,7 +45,7 @@ protected:
 
     void SetUp() override {
         for (const char* tool : {"Xvfb", "openbox", "xdotool", "ffmpeg"}) {
-            if (!onPath(tool)) GTEST_SKIP() << "needs " << tool;
+            if (!OnPath(tool)) GTEST_SKIP() << "needs " << tool;
         }
         xvfb = std::make_unique<Xvfb>();
         ASSERT_FALSE(xvfb->display().empty()) << "Xvfb did not start";

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "player_process.h"
+#include "tests/support/on_path.h"
 #include "tests/support/trayer.h"
 #include "tests/support/xvfb.h"
 #include "x_windows.h"
@@ -21,13 +22,6 @@ namespace korvel::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-bool onPath(const std::string& program) {
-    std::istringstream path(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
-    for (std::string folder; std::getline(path, folder, ':');)
-        if (!folder.empty() && ::access((folder + "/" + program).c_str(), X_OK) == 0) return true;
-    return false;
-}
 
 constexpr std::size_t kShowIn = 13;  // its line in Config.cfg
 
@@ -62,7 +56,7 @@ int xdotool(const std::string& display, const std::vector<std::string>& args) {
 class TrayPlayer : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!onPath("Xvfb") || !onPath("trayer") || !onPath("xdotool"))
+        if (!OnPath("Xvfb") || !OnPath("trayer") || !OnPath("xdotool"))
             GTEST_SKIP() << "needs Xvfb, trayer, xdotool";
         xvfb = std::make_unique<Xvfb>();
         ASSERT_FALSE(xvfb->display().empty()) << "Xvfb did not start";

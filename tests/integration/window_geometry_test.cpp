@@ -4,6 +4,7 @@
 // The real player starts and closes again and again; its window must come back where it was.
 
 #include "player_process.h"
+#include "tests/support/on_path.h"
 #include "tests/support/openbox.h"
 #include "tests/support/private_bus.h"
 #include "tests/support/temp_folder.h"
@@ -24,13 +25,6 @@ namespace korvel::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-bool onPath(const std::string& program) {
-    std::istringstream path(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
-    for (std::string folder; std::getline(path, folder, ':');)
-        if (!folder.empty() && ::access((folder + "/" + program).c_str(), X_OK) == 0) return true;
-    return false;
-}
 
 // Lines of Config.cfg by their number (from 1), and the numbers they hold.
 std::vector<std::string> configLines(const std::filesystem::path& file) {
@@ -62,7 +56,7 @@ protected:
     }
 
     void SetUp() override {
-        if (!onPath("Xvfb") || !onPath("openbox")) GTEST_SKIP() << "needs Xvfb and openbox";
+        if (!OnPath("Xvfb") || !OnPath("openbox")) GTEST_SKIP() << "needs Xvfb and openbox";
         xvfb = std::make_unique<Xvfb>();
         ASSERT_FALSE(xvfb->display().empty()) << "Xvfb did not start";
         bus = std::make_unique<PrivateBus>(sandbox.root());

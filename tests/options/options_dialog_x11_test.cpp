@@ -6,6 +6,7 @@
 #include "player/options/options_dialog.h"
 #include "tests/integration/x_windows.h"
 #include "tests/options/fake_options_host.h"
+#include "tests/support/on_path.h"
 #include "tests/support/openbox.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/xvfb.h"
@@ -30,13 +31,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool OnPath(const std::string& program) {
-    std::istringstream path(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
-    for (std::string folder; std::getline(path, folder, ':');)
-        if (!folder.empty() && ::access((folder + "/" + program).c_str(), X_OK) == 0) return true;
-    return false;
-}
-
 // Runs the event loop until the condition holds or the time is up.
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5s) {
     const auto end = std::chrono::steady_clock::now() + limit;
@@ -58,7 +52,7 @@ std::size_t Colours(const QImage& image, QRect part) {
 }
 
 TEST(OptionsDialogOnX11, ShowsItsThreePagesAndMovesByItsTitle) {
-    if (!OnPath("Xvfb")) GTEST_SKIP() << "needs Xvfb";
+    if (!test::OnPath("Xvfb")) GTEST_SKIP() << "needs Xvfb";
     korvel::test::TempFolder home;
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
         ::setenv(name, home.path().c_str(), 1);
@@ -68,7 +62,7 @@ TEST(OptionsDialogOnX11, ShowsItsThreePagesAndMovesByItsTitle) {
     std::unique_ptr<korvel::test::Openbox> windowManager;
     korvel::test::XWindows x(xvfb.display());
     ASSERT_TRUE(x.connected());
-    if (OnPath("openbox")) {
+    if (test::OnPath("openbox")) {
         windowManager = std::make_unique<korvel::test::Openbox>(xvfb.display(), home.path(), home.path() / "openbox.log");
         const auto end = std::chrono::steady_clock::now() + 20s;
         while (!x.windowManagerRunning() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(50ms);
@@ -120,7 +114,7 @@ TEST(OptionsDialogOnX11, ShowsItsThreePagesAndMovesByItsTitle) {
     EXPECT_GT(Colours(shots[1], list), 3 * Colours(shots[2], list));
 
     // Dragged by its title bar with the mouse, through the window manager's move.
-    if (!windowManager || !OnPath("xdotool")) GTEST_SKIP() << "no window manager or xdotool for the drag";
+    if (!windowManager || !test::OnPath("xdotool")) GTEST_SKIP() << "no window manager or xdotool for the drag";
     const QPoint start = dialog.pos();
     const QPoint grip = dialog.mapToGlobal(QPoint(150, 12));
     const auto xdotool = [&](const std::string& args) {
