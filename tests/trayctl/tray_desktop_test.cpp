@@ -167,19 +167,30 @@ struct Library {
     }
 };
 
+// A window system with its Qt timers and shell, current while the test runs.
 struct TrayDesktopTest : ::testing::Test {
     void SetUp() override {
         if (desktop().xvfb->display().empty() || !desktop().trayer->started()) GTEST_SKIP() << "no Xvfb or trayer";
+        system = std::make_unique<WindowSystem>(runtime.path());
+        WindowSystem::setCurrent(system.get());
+        timers = std::make_unique<QtTimerDriver>();
+        system->setTimerDriver(timers.get());
+        shell = std::make_unique<QtShell>(*system);
     }
+    void TearDown() override {
+        shell.reset();
+        if (!system) return;
+        system->setTimerDriver(nullptr);
+        WindowSystem::setCurrent(nullptr);
+    }
+
+    winsys_test::TempFolder runtime;
+    std::unique_ptr<WindowSystem> system;
+    std::unique_ptr<QtTimerDriver> timers;
+    std::unique_ptr<QtShell> shell;
 };
 
 TEST_F(TrayDesktopTest, TheIconLivesInARealTray) {
-    winsys_test::TempFolder runtime;
-    WindowSystem system{runtime.path()};
-    WindowSystem::setCurrent(&system);
-    QtTimerDriver timers;
-    system.setTimerDriver(&timers);
-    auto shell = std::make_unique<QtShell>(system);
     ASSERT_TRUE(waitFor([&] {
         shell->checkTray();
         return shell->available();
@@ -196,25 +207,25 @@ TEST_F(TrayDesktopTest, TheIconLivesInARealTray) {
     ASSERT_EQ(tray->QueryInterface(IID_IEventSource, events.out()), S_OK);
     ASSERT_EQ(events->Advise(DIID___TrayIcon, sink.get(), &cookie), S_OK);
 
-    HWND host = system.createWindow("frmMain");
+    HWND host = system->createWindow("frmMain");
     IconImage red;
     red.width = red.height = 16;
     red.argb.assign(16 * 16, 0xFFCC2020);
-    HICON icon = system.shell().createIcon(red);
+    HICON icon = system->shell().createIcon(red);
     ASSERT_EQ(call(tray.get(), tray::Create, {Variant::int32(host), Variant::int32(icon), Variant::string("Korvel")}).hr,
               S_OK);
     ASSERT_TRUE(waitFor([&] { return embedded(); })) << "the icon was not embedded";
-    ASSERT_TRUE(waitFor([&] { return system.shell().trayHost()->iconGeometry(host, 999).has_value(); }));
+    ASSERT_TRUE(waitFor([&] { return system->shell().trayHost()->iconGeometry(host, 999).has_value(); }));
 
     // The locator finds the icon where the tray put it (once the tray has laid its icons out).
     processFor(1000);
     tiRECT where;
     EXPECT_TRUE(waitFor([&] {
         where = call(tray.get(), tray::IconRect).result.rect;
-        auto g = system.shell().trayHost()->iconGeometry(host, 999);
+        auto g = system->shell().trayHost()->iconGeometry(host, 999);
         return where.Right > where.Left && g && where == tiRECT{g->left, g->top, g->right, g->bottom};
     })) << where.Left << " " << where.Top << " " << where.Right << " " << where.Bottom;
-    EXPECT_EQ(call(tray.get(), tray::SysTrayHWnd).result.i, system.shell().trayToolbar());
+    EXPECT_EQ(call(tray.get(), tray::SysTrayHWnd).result.i, system->shell().trayToolbar());
 
     // A right click on it (the pointer first, so the icon has seen it come in).
     const int cx = (where.Left + where.Right) / 2, cy = (where.Top + where.Bottom) / 2;
@@ -251,18 +262,9 @@ TEST_F(TrayDesktopTest, TheIconLivesInARealTray) {
     events->Unadvise(cookie);
     events.reset();
     tray.reset();
-    shell.reset();
-    system.setTimerDriver(nullptr);
-    WindowSystem::setCurrent(nullptr);
 }
 
 TEST_F(TrayDesktopTest, ABalloonTipAtAScreenPoint) {
-    winsys_test::TempFolder runtime;
-    WindowSystem system{runtime.path()};
-    WindowSystem::setCurrent(&system);
-    QtTimerDriver timers;
-    system.setTimerDriver(&timers);
-    auto shell = std::make_unique<QtShell>(system);
     RegistryStore store;
     Library library(store);
     Ref<IDispatch> tip = library.create(CLSID_ToolTipOnDemand, IID__ToolTipOnDemand);
@@ -302,9 +304,6 @@ TEST_F(TrayDesktopTest, ABalloonTipAtAScreenPoint) {
     events->Unadvise(cookie);
     events.reset();
     tip.reset();
-    shell.reset();
-    system.setTimerDriver(nullptr);
-    WindowSystem::setCurrent(nullptr);
 }
 
 }  // namespace
