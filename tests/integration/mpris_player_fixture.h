@@ -3,6 +3,7 @@
 // MPRIS calls a test drives it with. Clips are made with ffmpeg in the sandbox at test time.
 
 #include "player_process.h"
+#include "tests/support/config_lines.h"
 #include "tests/support/private_bus.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/xvfb.h"
@@ -70,17 +71,16 @@ protected:
         return path.string();
     }
 
-    void writeSettings(int playMode, int repeatMode) {
-        // Run once for the defaults, then set the two modes (lines 3 and 4).
+    // Runs the player once for the default settings, then sets these lines of them.
+    void configure(const std::map<std::size_t, std::string>& lines) {
         const pid_t first = startPlayer({});
         ::kill(first, SIGTERM);
         ASSERT_EQ(sandbox.waitExit(first, std::chrono::seconds(20)), 0);
-        std::string config = ReadBytes(sandbox.configFile());
-        std::size_t at = 0;
-        for (int i = 0; i < 2; ++i) at = config.find("\r\n", at) + 2;
-        const std::size_t end = config.find("\r\n", config.find("\r\n", at) + 2);
-        config.replace(at, end - at, " " + std::to_string(playMode) + " \r\n " + std::to_string(repeatMode) + " ");
-        WriteBytes(sandbox.configFile(), config);
+        SetConfigLines(sandbox.configFile(), lines);
+    }
+    // The play and repeat modes (lines 3 and 4).
+    void writeSettings(int playMode, int repeatMode) {
+        configure({{3, " " + std::to_string(playMode) + " "}, {4, " " + std::to_string(repeatMode) + " "}});
     }
 
     pid_t startPlayer(const std::vector<std::string>& args) {

@@ -25,19 +25,6 @@ constexpr std::size_t kPlayMode = 3, kRepeatMode = 4, kDisableScreenSaver = 12, 
 class DesktopServices : public MprisPlayerFixture {
 protected:
     // A first run writes the defaults; then the lines are replaced.
-    void configure(const std::map<std::size_t, std::string>& lines) {
-        const pid_t first = startPlayer({});
-        ::kill(first, SIGTERM);
-        ASSERT_EQ(sandbox.waitExit(first, 20s), 0);
-        std::vector<std::string> all;
-        const std::string text = ReadBytes(sandbox.configFile());
-        for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
-            all.push_back(text.substr(at, end - at));
-        for (const auto& [line, value] : lines) all.at(line - 1) = value;
-        std::string out;
-        for (const std::string& line : all) out += line + "\r\n";
-        WriteBytes(sandbox.configFile(), out);
-    }
     std::string makeSong(const std::string& name, int seconds) {
         const fs::path path = sandbox.root() / name;
         const std::string command = "ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=duration=" +

@@ -1,6 +1,7 @@
 // The real player process: settings file on a normal close, single instance and hand-over.
 
 #include "player_process.h"
+#include "tests/support/config_lines.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -213,12 +214,7 @@ TEST_F(PlayerStartup, RefusedStartupFileDoesNotKeepThePlayerFromClosing) {
 TEST_F(PlayerStartup, NewInstancePerFileKeepsEveryStart) {
     const pid_t first = startRunning();
     ASSERT_EQ(closeWith(first, SIGTERM), 0);
-    std::string config = ReadBytes(sandbox.configFile());
-    // line 11 is UseNewInstance
-    std::size_t at = 0;
-    for (int i = 0; i < 10; ++i) at = config.find("\r\n", at) + 2;
-    config.replace(at, config.find("\r\n", at) - at, " 1 ");
-    WriteBytes(sandbox.configFile(), config);
+    SetConfigLines(sandbox.configFile(), {{11, " 1 "}});  // UseNewInstance
 
     const pid_t a = startRunning();
     const pid_t b = startRunning();

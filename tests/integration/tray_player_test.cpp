@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "player_process.h"
+#include "tests/support/config_lines.h"
 #include "tests/support/on_path.h"
 #include "tests/support/trayer.h"
 #include "tests/support/xvfb.h"
@@ -24,17 +25,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr std::size_t kShowIn = 13;  // its line in Config.cfg
-
-void setConfigLine(const std::filesystem::path& file, std::size_t line, const std::string& value) {
-    const std::string text = ReadBytes(file);
-    std::vector<std::string> lines;
-    for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
-        lines.push_back(text.substr(at, end - at));
-    lines.at(line - 1) = value;
-    std::string out;
-    for (const std::string& l : lines) out += l + "\r\n";
-    WriteBytes(file, out);
-}
 
 int xdotool(const std::string& display, const std::vector<std::string>& args) {
     std::vector<std::string> argv = {"xdotool"};
@@ -90,7 +80,7 @@ TEST_F(TrayPlayer, TheIconShowsInTheTrayOpensTheFileMenuAndGoesWithThePlayer) {
     ::kill(pid, SIGTERM);
     ASSERT_TRUE(sandbox.waitExit(pid, 20s).has_value());
     ASSERT_TRUE(std::filesystem::exists(sandbox.configFile()));
-    setConfigLine(sandbox.configFile(), kShowIn, " 1 ");
+    SetConfigLines(sandbox.configFile(), {{kShowIn, " 1 "}});
 
     pid = sandbox.start();
     ASSERT_TRUE(sandbox.waitUntilRunningPlayer(pid, 20s)) << sandbox.log(pid);

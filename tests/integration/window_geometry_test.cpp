@@ -4,6 +4,7 @@
 // The real player starts and closes again and again; its window must come back where it was.
 
 #include "player_process.h"
+#include "tests/support/config_lines.h"
 #include "tests/support/on_path.h"
 #include "tests/support/openbox.h"
 #include "tests/support/private_bus.h"
@@ -26,21 +27,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Lines of Config.cfg by their number (from 1), and the numbers they hold.
-std::vector<std::string> configLines(const std::filesystem::path& file) {
-    std::vector<std::string> lines;
-    const std::string text = ReadBytes(file);
-    for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
-        lines.push_back(text.substr(at, end - at));
-    return lines;
-}
+// The numbers the lines of Config.cfg hold, by line number (from 1).
 long number(const std::vector<std::string>& lines, std::size_t line) { return std::stol(lines.at(line - 1)); }
 void setNumbers(const std::filesystem::path& file, const std::vector<std::pair<std::size_t, long>>& values) {
-    std::vector<std::string> lines = configLines(file);
-    for (const auto& [line, value] : values) lines.at(line - 1) = (value < 0 ? "" : " ") + std::to_string(value) + " ";
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    WriteBytes(file, text);
+    std::map<std::size_t, std::string> lines;
+    for (const auto& [line, value] : values) lines[line] = (value < 0 ? "" : " ") + std::to_string(value) + " ";
+    SetConfigLines(file, lines);
 }
 
 constexpr std::size_t kRememberLastPos = 9, kRememberLastSize = 10, kWindowLeft = 42, kWindowTop = 43,
@@ -113,7 +105,7 @@ protected:
         const pid_t first = startRunning();
         ::kill(first, SIGTERM);
         ASSERT_EQ(sandbox.waitExit(first, 20s), 0);
-        const auto defaults = configLines(sandbox.configFile());
+        const auto defaults = ConfigLines(sandbox.configFile());
         ASSERT_EQ(defaults.size(), 46u);
         twipsX = number(defaults, kWindowWidth) / 388.0;
         twipsY = number(defaults, kWindowHeight) / 515.0;
@@ -167,7 +159,7 @@ TEST_F(WindowGeometry, RememberedPlaceSurvivesTenRunsAndAUserMove) {
         }
         closePlayer(player, window, run % 2 == 0);
 
-        const auto saved = configLines(sandbox.configFile());
+        const auto saved = ConfigLines(sandbox.configFile());
         ASSERT_EQ(saved.size(), 46u);
         EXPECT_EQ(number(saved, kWindowLeft), left);
         EXPECT_EQ(number(saved, kWindowTop), top);
@@ -194,7 +186,7 @@ TEST_F(WindowGeometry, ResizedWindowIsRememberedAcrossARestart) {
     ASSERT_EQ(resized.innerWidth, 520);
     ASSERT_EQ(resized.innerHeight, 430);
     closePlayer(first, window, true);
-    auto saved = configLines(sandbox.configFile());
+    auto saved = ConfigLines(sandbox.configFile());
     ASSERT_EQ(saved.size(), 46u);
     EXPECT_EQ(number(saved, kWindowWidth), twipsOfX(520));
     EXPECT_EQ(number(saved, kWindowHeight), twipsOfY(430));
@@ -206,7 +198,7 @@ TEST_F(WindowGeometry, ResizedWindowIsRememberedAcrossARestart) {
     EXPECT_EQ(restored.innerWidth, 520);
     EXPECT_EQ(restored.innerHeight, 430);
     closePlayer(second, again, false);
-    saved = configLines(sandbox.configFile());
+    saved = ConfigLines(sandbox.configFile());
     EXPECT_EQ(number(saved, kWindowWidth), twipsOfX(520));
     EXPECT_EQ(number(saved, kWindowHeight), twipsOfY(430));
 }
@@ -220,7 +212,7 @@ TEST_F(WindowGeometry, ClosingBeforeTheWindowManagerFramedTheWindowKeepsThePlace
         const pid_t player = startRunning();
         ::kill(player, SIGTERM);
         ASSERT_EQ(sandbox.waitExit(player, 20s), 0) << sandbox.log(player);
-        const auto saved = configLines(sandbox.configFile());
+        const auto saved = ConfigLines(sandbox.configFile());
         ASSERT_EQ(saved.size(), 46u);
         EXPECT_EQ(number(saved, kWindowLeft), left) << "run " << run;
         EXPECT_EQ(number(saved, kWindowTop), top) << "run " << run;

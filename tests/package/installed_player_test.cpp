@@ -4,6 +4,7 @@
 // settings go to $XDG_CONFIG_HOME/korvel, and nothing is written beside the programs.
 
 #include "tests/integration/mpris_player_fixture.h"
+#include "tests/support/config_lines.h"
 
 #include "korvel_version.h"
 
@@ -34,18 +35,6 @@ void setWritable(const fs::path& folder, bool writable) {
     for (const auto& entry : fs::recursive_directory_iterator(folder))
         if (!entry.is_symlink()) fs::permissions(entry.path(), bits, options);
     fs::permissions(folder, bits, options);
-}
-
-// Where line n (from 1) of the settings' text starts, and the line.
-std::size_t lineStart(const std::string& config, int n) {
-    std::size_t at = 0;
-    for (int line = 1; line < n && at != std::string::npos; ++line)
-        if ((at = config.find("\r\n", at)) != std::string::npos) at += 2;
-    return at == std::string::npos ? config.size() : at;
-}
-std::string line(const std::string& config, int n) {
-    const std::size_t at = lineStart(config, n);
-    return config.substr(at, config.find("\r\n", at) - at);
 }
 
 class InstalledPlayer : public MprisPlayerFixture {
@@ -154,9 +143,8 @@ TEST_F(InstalledPlayer, StartsWithoutBusTrayOrMpgtxAndSaysSo) {
     ASSERT_TRUE(sandbox.waitUntilRunningPlayer(first, std::chrono::seconds(30))) << sandbox.log(first);
     ::kill(first, SIGTERM);
     ASSERT_EQ(sandbox.waitExit(first, std::chrono::seconds(20)), 0);
-    std::string config = ReadBytes(userSettings());
-    ASSERT_EQ(line(config, 13), " 0 ");
-    WriteBytes(userSettings(), config.replace(lineStart(config, 13), 3, " 1 "));
+    ASSERT_EQ(ConfigLines(userSettings()).at(12), " 0 ");
+    SetConfigLines(userSettings(), {{13, " 1 "}});
 
     sandbox.extraEnvironment = {"DISPLAY=" + xvfb.display(), "QT_QPA_PLATFORM=xcb",
                                 "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (sandbox.root() / "no-bus").string(),
@@ -173,7 +161,7 @@ TEST_F(InstalledPlayer, StartsWithoutBusTrayOrMpgtxAndSaysSo) {
     EXPECT_NE(log.find("no notification area"), std::string::npos) << log;
     EXPECT_EQ(log.find("Cannot open file"), std::string::npos) << log;
     EXPECT_FALSE(fs::exists(programFolder() / "Config.cfg"));
-    EXPECT_EQ(line(ReadBytes(userSettings()), 13), " 1 ") << "the tray was not asked for";
+    EXPECT_EQ(ConfigLines(userSettings()).at(12), " 1 ") << "the tray was not asked for";
 }
 
 }  // namespace
