@@ -1,8 +1,6 @@
 #include "player/app/tray_icon.h"
 
-#include <QGuiApplication>
 #include <QLoggingCategory>
-#include <QSystemTrayIcon>
 
 #include <dlfcn.h>
 
@@ -161,7 +159,7 @@ void SysTrayHost::setTrayVisible(bool shown) {
         return;
     }
     // The control waits for a notification area to appear; the user is told why nothing shows.
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && !QSystemTrayIcon::isSystemTrayAvailable())
+    if (winsys::TrayHost* area = ws_.shell().trayHost(); area && !area->available())
         qCWarning(lcTray) << "no notification area on this desktop yet: the tray icon shows once there is one";
     // Icon and tip omitted: the control keeps what start-up gave it.
     Variant owner = Variant::int32(window_);
