@@ -65,6 +65,18 @@ protected:
     static bool waitFor(const std::function<bool()>& cond, std::chrono::milliseconds timeout) {
         return PlayerSandbox::waitFor(cond, timeout);
     }
+    // A window of the player that was not there before (a message box); empty when none came.
+    QString newBox(pid_t pid, const QStringList& before, std::chrono::milliseconds timeout) {
+        QString box;
+        waitFor(
+            [&] {
+                for (const QString& window : windows(pid))
+                    if (!before.contains(window)) box = window;
+                return !box.isEmpty();
+            },
+            timeout);
+        return box;
+    }
 };
 
 TEST_F(PlayerFaults, PlayAfterTheListRanOutPlaysOnThroughTheList) {
@@ -121,15 +133,8 @@ TEST_F(PlayerFaults, SecondStartEndsAtOnceWhileAMessageBoxWaits) {
     // The same file again: the running player says so in a box that waits for the user.
     const pid_t duplicate = sandbox.start({clips[0], "*Add"});
     EXPECT_EQ(sandbox.waitExit(duplicate, 20s), 0);
-    QString box;
-    ASSERT_TRUE(waitFor(
-        [&] {
-            for (const QString& window : windows(player))
-                if (!before.contains(window)) box = window;
-            return !box.isEmpty();
-        },
-        20s))
-        << sandbox.log(player);
+    const QString box = newBox(player, before, 20s);
+    ASSERT_FALSE(box.isEmpty()) << sandbox.log(player);
     EXPECT_NE(sandbox.log(player).find("is already in your playlist"), std::string::npos);
 
     // The next start ends while the box still waits for its answer: it never waited on it.
@@ -202,15 +207,8 @@ TEST_F(PlayerFaults, RepeatedAndUnreadableFilesFromAClientRaiseNoPileOfBoxes) {
         message.setArguments({fileUrl(file), noTrack, false});
         connection->asyncCall(message);
     }
-    QString box;
-    ASSERT_TRUE(waitFor(
-        [&] {
-            for (const QString& window : windows(player))
-                if (!before.contains(window)) box = window;
-            return !box.isEmpty();
-        },
-        30s))
-        << sandbox.log(player);
+    const QString box = newBox(player, before, 30s);
+    ASSERT_FALSE(box.isEmpty()) << sandbox.log(player);
     const std::string log = sandbox.log(player);
     EXPECT_EQ(logged(player, "korvel.messages:").size(), 1u) << log;
     for (const std::string& file : broken) EXPECT_NE(log.find("Cannot open file <" + file + ">"), std::string::npos) << file;
