@@ -174,6 +174,9 @@ Outputs ChooseOutputs(std::uintptr_t nativeWindow, bool frameSink) {
         break;
     }
     if (forced || !SoundOutputReachable()) outputs.arguments.push_back("--aout=dummy");
+    static constexpr const char* kPathNames[] = {"into the window's X11 window", "frames painted by the window",
+                                                 "none"};
+    qCDebug(lcEngine) << "video:" << kPathNames[static_cast<int>(outputs.video)];
     return outputs;
 }
 
