@@ -218,7 +218,6 @@ public:
         restartedFrom_ = {static_cast<EngineState>(state), libvlc_media_player_get_time(player_.get())};
         libvlc_media_player_stop(player_.get());
         libvlc_media_player_play(player_.get());
-        libvlc_media_player_set_time(player_.get(), restartedFrom_->time);
         if (state == libvlc_Paused) libvlc_media_player_set_pause(player_.get(), 1);
     }
 
@@ -358,8 +357,13 @@ private:
     // Opened again for a new window: until the input runs again it shows what it was before.
     bool Restarting(int state) const {
         if (!restartedFrom_) return false;
-        if (state == libvlc_Playing || state == libvlc_Paused || state == libvlc_Ended || state == libvlc_Error)
+        if (state == libvlc_Playing || state == libvlc_Paused) {
+            // An input takes a seek only once it runs.
+            libvlc_media_player_set_time(player_.get(), restartedFrom_->time);
             restartedFrom_.reset();
+        } else if (state == libvlc_Ended || state == libvlc_Error) {
+            restartedFrom_.reset();
+        }
         return restartedFrom_.has_value();
     }
 
