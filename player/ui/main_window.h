@@ -25,6 +25,9 @@ class QLabel;
 namespace korvel::core {
 class Player;
 }
+namespace korvel::engine {
+class FrameSink;
+}
 namespace korvel::playlist_control {
 class FancyList;
 }
@@ -32,6 +35,7 @@ class FancyList;
 namespace korvel::ui {
 
 class AudioLogo;
+class VideoPane;
 class ClientLayout;
 class FivePaneSplitter;
 class ProgressBar;
@@ -66,7 +70,11 @@ public:
                                             const std::string& initialFolder) override;
     void showAbout() override;
 
-    QFrame* videoFrame() const { return fraVideo_; }
+    QFrame* videoFrame() const;
+    // Where the video is painted when there is no native window to give the engine.
+    engine::FrameSink& frameSink();
+    // The video's native window was made anew (the one given out before is gone).
+    std::function<void(std::uintptr_t)> onVideoWindowChanged;
     // The menu bar, placed on the menu strip.
     void setMenuStrip(QWidget* bar);
     // The chrome's pieces and rectangles at the window's current size, and its buttons' faces.
@@ -124,7 +132,7 @@ private:
     QLabel* lblCaption_;
     FivePaneSplitter* SSSplitMain_;
     playlist_control::FancyList* FancyList1_;
-    QFrame* fraVideo_;
+    VideoPane* fraVideo_;
     AudioLogo* VLCAudioLogo_;
     ProgressBar* progress_;
     QLabel* lblTimeElapsed_;
@@ -153,6 +161,7 @@ private:
     QWidget* menuStrip_ = nullptr;
     void placeMenuStrip();
     bool videoFullScreen_ = false;
+    bool topmost_ = false;  // kept above the other windows
     core::Player* player_ = nullptr;
     bool unloaded_ = false;
 };
