@@ -2,7 +2,7 @@
 // its own (made with plain xcb) and shows a tray icon and a balloon, as a program of another
 // vendor would. It links no Korvel library and no Qt.
 //
-//   plain_host LIBRARY     then, one a line on standard input: rect, balloon, quit
+//   plain_host LIBRARY     then, one a line on standard input: rect, balloon, destroy, quit
 //
 // It reports on standard output, one line each: what Create(0) answered before and after it
 // handed the library a window ("create0 <hresult> <scode> <description>"), its window's handle,
@@ -143,6 +143,10 @@ int main(int argc, char** argv) {
                                          Variant::string("Plain host"), Variant::int32(0)},
                                         nullptr, nullptr);
                 std::printf("balloon 0x%08X\n", unsigned(hr));
+            } else if (command == "destroy") {  // the host's window goes: its icon goes with it
+                xcb_destroy_window(x, window);
+                xcb_flush(x);
+                std::printf("destroyed\n");
             }
         }
         call(tray.get(), tray::Remove, {}, nullptr, nullptr);

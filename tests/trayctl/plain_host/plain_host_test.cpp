@@ -293,11 +293,18 @@ TEST(PlainHost, ShowsATrayIconAndABalloonWithOnlyThePublicHeader) {
         return std::nullopt;
     })) << "the balloon stayed";
 
-    // It ends cleanly, its icon gone from the tray.
+    // The host's window destroyed: its handle ends and the icon leaves the tray.
+    host.send("destroy");
+    EXPECT_EQ(host.waitForLine("destroyed"), "destroyed");
+    EXPECT_TRUE(waitFor<bool>([&]() -> std::optional<bool> {
+        if (!x.embeddedIcon(host.pid())) return true;
+        return std::nullopt;
+    })) << "the icon stayed";
+
+    // It ends cleanly.
     host.send("quit");
     EXPECT_EQ(host.waitForLine("bye"), "bye");
     EXPECT_EQ(host.wait(10000), 0);
-    EXPECT_FALSE(x.embeddedIcon(host.pid()));
 }
 
 }  // namespace
