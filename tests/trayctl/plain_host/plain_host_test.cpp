@@ -14,9 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -222,6 +220,19 @@ std::optional<T> waitFor(const std::function<std::optional<T>()>& look, int ms =
     }
 }
 
+bool waitUntil(const std::function<bool()>& done, int ms = 10000) {
+    return waitFor<bool>([&]() -> std::optional<bool> { return done() ? std::optional<bool>(true) : std::nullopt; },
+                         ms)
+        .has_value();
+}
+
+// The pointer to the point first, so whatever is there has seen it come in, then the click.
+void clickAt(const std::string& display, int x, int y, int button) {
+    ASSERT_EQ(trayctl_test::runXdotool(display, {"mousemove", std::to_string(x), std::to_string(y)}), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(trayctl_test::runXdotool(display, {"click", std::to_string(button)}), 0);
+}
+
 bool isRed(std::uint32_t rgb) { return (rgb >> 16) > 0xA0 && ((rgb >> 8) & 0xFF) < 0x60 && (rgb & 0xFF) < 0x60; }
 
 TEST(PlainHost, ShowsATrayIconAndABalloonWithOnlyThePublicHeader) {
@@ -256,24 +267,17 @@ TEST(PlainHost, ShowsATrayIconAndABalloonWithOnlyThePublicHeader) {
     const std::optional<Rect> icon = waitFor<Rect>([&] { return x.embeddedIcon(host.pid()); }, 15000);
     ASSERT_TRUE(icon) << "the icon is not in the tray";
     const int cx = (icon->left + icon->right) / 2, cy = (icon->top + icon->bottom) / 2;
-    EXPECT_TRUE(waitFor<bool>([&]() -> std::optional<bool> {
-        if (isRed(x.colourAt(cx, cy))) return true;
-        return std::nullopt;
-    })) << std::hex << x.colourAt(cx, cy);
+    EXPECT_TRUE(waitUntil([&] { return isRed(x.colourAt(cx, cy)); })) << std::hex << x.colourAt(cx, cy);
     std::string located;
     const std::string expected = "rect " + std::to_string(icon->left) + " " + std::to_string(icon->top) + " " +
                                  std::to_string(icon->right) + " " + std::to_string(icon->bottom);
-    EXPECT_TRUE(waitFor<bool>([&]() -> std::optional<bool> {
+    EXPECT_TRUE(waitUntil([&] {
         host.send("rect");
-        located = host.waitForLine("rect ");
-        if (located == expected) return true;
-        return std::nullopt;
+        return (located = host.waitForLine("rect ")) == expected;
     })) << located << " against " << expected;
 
     // Its clicks reach the host's sink.
-    ASSERT_EQ(trayctl_test::runXdotool(xvfb.display(), {"mousemove", std::to_string(cx), std::to_string(cy)}), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_EQ(trayctl_test::runXdotool(xvfb.display(), {"click", "3"}), 0);
+    clickAt(xvfb.display(), cx, cy, 3);
     EXPECT_EQ(host.waitForLine("event 1 516"), "event 1 516");
     EXPECT_EQ(host.waitForLine("event 1 517"), "event 1 517");
 
@@ -283,23 +287,14 @@ TEST(PlainHost, ShowsATrayIconAndABalloonWithOnlyThePublicHeader) {
     const std::optional<Rect> balloon = waitFor<Rect>([&] { return x.balloon(host.pid()); });
     ASSERT_TRUE(balloon) << "no balloon";
     EXPECT_GT(balloon->right - balloon->left, 60);
-    const int bx = (balloon->left + balloon->right) / 2, by = (balloon->top + balloon->bottom) / 2;
-    ASSERT_EQ(trayctl_test::runXdotool(xvfb.display(), {"mousemove", std::to_string(bx), std::to_string(by)}), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_EQ(trayctl_test::runXdotool(xvfb.display(), {"click", "1"}), 0);
+    clickAt(xvfb.display(), (balloon->left + balloon->right) / 2, (balloon->top + balloon->bottom) / 2, 1);
     EXPECT_EQ(host.waitForLine("event 4 "), "event 4 1029");
-    EXPECT_TRUE(waitFor<bool>([&]() -> std::optional<bool> {
-        if (!x.balloon(host.pid())) return true;
-        return std::nullopt;
-    })) << "the balloon stayed";
+    EXPECT_TRUE(waitUntil([&] { return !x.balloon(host.pid()); })) << "the balloon stayed";
 
     // The host's window destroyed: its handle ends and the icon leaves the tray.
     host.send("destroy");
     EXPECT_EQ(host.waitForLine("destroyed"), "destroyed");
-    EXPECT_TRUE(waitFor<bool>([&]() -> std::optional<bool> {
-        if (!x.embeddedIcon(host.pid())) return true;
-        return std::nullopt;
-    })) << "the icon stayed";
+    EXPECT_TRUE(waitUntil([&] { return !x.embeddedIcon(host.pid()); })) << "the icon stayed";
 
     // It ends cleanly.
     host.send("quit");
