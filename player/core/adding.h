@@ -30,6 +30,7 @@ struct AddRequest {
     std::string path;
     bool playOption = false;  // play in full screen
     bool forcePlay = false;   // play the entry once it is in the list
+    bool selectFirst = false; // once it is in the list, select row 0 if no row is selected
 };
 
 class Adding {
