@@ -20,7 +20,7 @@ Player::Player(PlayerPorts ports, PlayerEnvironment environment)
       transport_(p_.engines, p_.view, p_.clock, commands_, events_, [this] { position_.ResetProgress(); }),
       position_(transport_, p_.clock, commands_, events_, [this] { entryEnded(); }),
       playlist_(p_.list, commands_, events_, *this),
-      adding_(playlist_, p_.list, p_.prober, p_.messages, events_, commands_, *this),
+      adding_(playlist_, p_.list, p_.prober, p_.messages, p_.clock, events_, commands_, *this),
       startup_({p_.view, p_.list, p_.store, p_.channel, p_.clock, p_.maps, commands_, transport_, position_,
                 playlist_, adding_, *this, p_.tray, p_.associations},
                std::move(environment)),
@@ -83,10 +83,14 @@ std::vector<std::string> Player::chooseFiles() {
 
 void Player::AddFiles(const std::vector<std::string>& paths, bool playFirst) { queueFiles(paths, playFirst, false); }
 
-void Player::queueFiles(const std::vector<std::string>& paths, bool playFirst, bool selectFirst) {
+void Player::AddFilesFromOutside(const std::vector<std::string>& paths, bool playFirst) {
+    queueFiles(paths, playFirst, true);
+}
+
+void Player::queueFiles(const std::vector<std::string>& paths, bool playFirst, bool fromOutside, bool selectFirst) {
     std::vector<AddRequest> requests;
     for (const std::string& path : paths)
-        requests.push_back({FileNameOfPath(path), path, false, playFirst && requests.empty(), selectFirst});
+        requests.push_back({FileNameOfPath(path), path, false, playFirst && requests.empty(), fromOutside, selectFirst});
     adding_.Add(std::move(requests));
 }
 
@@ -244,7 +248,7 @@ void Player::MenuStop() {
 
 void Player::MenuAddFiles() {
     // The files join as their probes finish: each one selects row 0 if nothing is selected by then.
-    queueFiles(chooseFiles(), false, true);
+    queueFiles(chooseFiles(), false, false, true);
     if (p_.list.SelectedItem() < 0) p_.list.setSelectedItem(0);
     if (playlist_.count() > 0)
         for (const char* key : {"Remove", "RemoveAll", "Next", "Previous"}) commands_.setEnabled(key, true);
