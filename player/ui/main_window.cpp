@@ -14,6 +14,7 @@
 #include "player/ui/progress_bar.h"
 #include "player/ui/video_pane.h"
 #include "player/ui/window_above.h"
+#include "player/ui/window_manager.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -215,7 +216,7 @@ WindowState MainWindow::layoutState() const {
     state.width = width();
     state.height = height();
     state.minimized = isMinimized();
-    state.maximized = QWidget::isMaximized();
+    state.maximized = isMaximized();
     state.fullScreen = videoFullScreen_;
     state.startupInProgress = !player_ || player_->StartupInProgress();
     state.playlistVisible = player_ && player_->playlistShown();
@@ -288,10 +289,10 @@ void MainWindow::apply(const chrome::Outcome& outcome) {
             break;
         case chrome::Step::Maximize:
             if (player_) player_->RememberWindowPosition();
-            showMaximized();
+            maximizeWindow();
             break;
         case chrome::Step::Restore:
-            showNormal();
+            restoreWindow();
             break;
         case chrome::Step::BeginWindowDrag:
             BeginWindowDrag();
@@ -305,6 +306,23 @@ void MainWindow::apply(const chrome::Outcome& outcome) {
             break;
         }
     }
+}
+
+void MainWindow::maximizeWindow() {
+    if (WindowManagerMaximizes()) {
+        showMaximized();
+        return;
+    }
+    qCDebug(lcWindow) << "no window manager maximizes: the window takes the available area itself";
+    if (!ownMaximized_) normalBeforeMaximize_ = geometry();
+    ownMaximized_ = true;
+    if (const QScreen* on = QWidget::screen()) setGeometry(on->availableGeometry());
+}
+
+void MainWindow::restoreWindow() {
+    const bool own = std::exchange(ownMaximized_, false);
+    showNormal();
+    if (own) setGeometry(normalBeforeMaximize_);
 }
 
 void MainWindow::BeginWindowDrag() {
