@@ -13,7 +13,6 @@
 #include "player/ui/native_position.h"
 #include "player/ui/progress_bar.h"
 #include "player/ui/video_pane.h"
-#include "player/ui/window_above.h"
 #include "player/ui/window_manager.h"
 
 #include <QApplication>
