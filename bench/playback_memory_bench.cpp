@@ -9,8 +9,8 @@
 //
 // The side-by-side part sets the player next to a bare libVLC program that has the same outputs
 // (the X11 video output in a window of its own, or the dummy one offscreen) and libVLC's
-// defaults otherwise: wake-ups a second (context switches of all threads, and of the window
-// thread) over a span at rest, with an empty list and after the list has ended, and the peak
+// defaults otherwise: wake-ups a second (voluntary context switches of all threads, and of the
+// window thread) over a span at rest, with an empty list and after the list has ended, and the peak
 // resident size (VmHWM) over playing a 720p H.264 clip to its end.
 //
 //   build/bench/korvel_playback_memory_bench [--part entries|side-by-side] [--entries N]
@@ -153,8 +153,9 @@ int RunReference(const std::vector<std::string>& clips, const PlayerSandbox& san
 }
 
 
-// Context switches of each thread so far, by thread id: every time a thread went to sleep or
-// was preempted. A thread that waits with no timeout adds nothing.
+// Wake-ups of each thread so far, by thread id: its voluntary context switches, one each time it
+// went to sleep (preemptions on a busy machine are not counted). A thread that waits with no
+// timeout adds nothing.
 std::map<std::string, long> ContextSwitches(pid_t pid) {
     std::map<std::string, long> switches;
     std::error_code error;
@@ -163,8 +164,7 @@ std::map<std::string, long> ContextSwitches(pid_t pid) {
         std::ifstream status(it->path() / "status");
         long count = 0;
         for (std::string line; std::getline(status, line);)
-            if (line.starts_with("voluntary_ctxt_switches:") || line.starts_with("nonvoluntary_ctxt_switches:"))
-                count += std::atol(line.c_str() + line.find(':') + 1);
+            if (line.starts_with("voluntary_ctxt_switches:")) count = std::atol(line.c_str() + line.find(':') + 1);
         switches[it->path().filename().string()] = count;
     }
     return switches;
