@@ -20,7 +20,7 @@ public:
     ~Position();
 
     // The 500 ms position timer, from start-up to the end; it rests while a tick would find
-    // nothing to do (paused, stopped, nothing loaded) and a change of the playback state wakes it.
+    // nothing to do (paused or stopped) and a change of the playback state wakes it.
     void StartTimer();
     void Tick();
     void SetProgress(int percent);

@@ -37,8 +37,9 @@ using InstancePtr = std::unique_ptr<libvlc_instance_t, InstanceRelease>;
 using PlayerPtr = std::unique_ptr<libvlc_media_player_t, PlayerRelease>;
 
 // libVLC decodes with a thread per core and one more, and keeps two extra pictures per thread:
-// on eight cores that is 18 pictures more than two threads need, 25 MB at 720p and 150 MB at
-// 2160p. One core decodes 1080p H.264 at 8 Mb/s about four times faster than it plays.
+// on eight cores 14 pictures more than with two threads, which with the threads' own buffers
+// held 25 MB more at 720p (170 MB of pictures at 2160p). One core decodes 1080p H.264 at
+// 8 Mb/s about four times faster than it plays.
 constexpr int kDecoderThreads = 2;
 
 // Arguments every instance gets: a user's vlcrc must not change how the player behaves, and
