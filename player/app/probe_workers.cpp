@@ -127,13 +127,7 @@ void ProbeWorkers::work() {
 core::ProbeOutcome ProbeWorkers::probe(WorkerProbe& worker, const std::string& path) {
     worker.messages().shown.clear();
     core::ProbeOutcome outcome;
-    // A FIFO or a device would hold the tool until its time limit; a folder is no media file.
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (!error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        outcome.reason = "The file is not a regular file.";
-        return outcome;
-    }
+    // What is not a regular file is never cached (no stamp) and the probe refuses it at once.
     const probe::ProbeContext& ctx = worker.probe().context();
     const auto stamp = probe::ProbeCache::StampOf(path);
     if (cache_ && stamp) {
