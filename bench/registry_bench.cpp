@@ -29,7 +29,7 @@ std::string StoreText(bool oneKey) {
     registry::KeyNode root;
     registry::KeyNode* crowded = &root.ensureChild("Software").ensureChild("Lindqvar").ensureChild("Korvel")
                                       .ensureChild("RecentFileNames");
-    const std::size_t dataBytes = registry::kMaxFileBytes / kCount - 40;
+    const std::size_t dataBytes = oneKey ? 82 : 62;  // about 4.1 MB either way, under the limit
     for (int i = 0; i < kCount; ++i) {
         const std::string name = "Value" + std::to_string(i);
         const registry::Value value{registry::ValueType::String, std::string(dataBytes, 'a' + i % 26)};
@@ -46,13 +46,16 @@ struct Store {
     explicit Store(bool oneKey) {
         text = StoreText(oneKey);
         test::WriteBytes(folder.path() / "HKEY_CURRENT_USER.txt", text);
+        whole = text.size() <= registry::kMaxFileBytes;
     }
     test::TempFolder folder;
     std::string text;
+    bool whole = false;
 };
 
 void FirstRead(benchmark::State& state) {
     Store store(state.range(0) == 1);
+    if (!store.whole) state.SkipWithError("the store is over its size limit");
     for (auto _ : state) {
         registry::RegistryStore registry(store.folder.path());
         registry::Key key{};
@@ -79,8 +82,23 @@ void LoadHistory(benchmark::State& state) {
     state.SetLabel(state.range(0) == 1 ? "40,000 values in one key" : "40,000 keys");
 }
 
+// One value written into such a store (a read-modify-write of the whole file, saved atomically).
+void WriteOneValue(benchmark::State& state) {
+    Store store(state.range(0) == 1);
+    registry::RegistryStore registry(store.folder.path());
+    registry::Key key{};
+    if (registry.createKey(registry::kCurrentUser, "Software\\Other", key) != registry::Status::Success)
+        state.SkipWithError("no key");
+    int n = 0;
+    for (auto _ : state)
+        if (registry.setValue(key, "v", registry::ValueType::String, std::to_string(n++)) != registry::Status::Success)
+            state.SkipWithError("not written");
+    state.SetLabel(state.range(0) == 1 ? "40,000 values in one key" : "40,000 keys");
+}
+
 }  // namespace
 
+BENCHMARK(WriteOneValue)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(FirstRead)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadHistory)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -7,7 +7,6 @@
 #include <QMetaObject>
 
 #include <exception>
-#include <filesystem>
 #include <memory>
 #include <optional>
 

@@ -421,12 +421,11 @@ AnalyseResult ReadAnalyse(std::string_view capture, const common::NameMap& audio
     for (std::string_view line : CaptureLines(output)) {
         const std::size_t indent = std::min(line.find_first_not_of(" \t"), line.size());
         const std::string_view body = line.substr(indent);
-        const std::optional<StreamLine> stream =
-            block == Block::None || indent <= blockIndent ? SplitStreamLine(body) : std::nullopt;
+        const bool inBlock = block != Block::None && indent > blockIndent;
         // Where a stream line's tail lands on another line, a language broke that line.
-        if (!stream && HoldsAStreamTail(body)) result.untrusted = true;
+        if (HoldsAStreamTail(body) && (inBlock || !SplitStreamLine(body))) result.untrusted = true;
 
-        if (block != Block::None && indent > blockIndent && !body.empty()) {
+        if (inBlock && !body.empty()) {
             if (lastVideo != kNoVideo) {
                 StreamRecord& video = result.streams[lastVideo];
                 const auto colon = body.find(':');
@@ -468,6 +467,7 @@ AnalyseResult ReadAnalyse(std::string_view capture, const common::NameMap& audio
             }
         } else if (body.starts_with("Stream #")) {
             streamsBegun = true;
+            const std::optional<StreamLine> stream = SplitStreamLine(body);
             if (!stream) {
                 result.untrusted = true;
                 continue;
