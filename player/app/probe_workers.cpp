@@ -1,5 +1,6 @@
 #include "player/app/probe_workers.h"
 
+#include "player/common/file_check.h"
 #include "player/probe/media_probe.h"
 #include "player/probe/probe_cache.h"
 
@@ -126,7 +127,12 @@ void ProbeWorkers::work() {
 core::ProbeOutcome ProbeWorkers::probe(WorkerProbe& worker, const std::string& path) {
     worker.messages().shown.clear();
     core::ProbeOutcome outcome;
-    // What is not a regular file is never cached (no stamp) and the probe refuses it at once.
+    // A file gone since it was chosen (a recently played one, say) is not a corrupted file, and a
+    // FIFO or a device would hold the tool until its time limit: each is refused in its own words.
+    if (const auto refusal = common::NotARegularFile(path)) {
+        outcome.reason = *refusal + ".";
+        return outcome;
+    }
     const probe::ProbeContext& ctx = worker.probe().context();
     const auto stamp = probe::ProbeCache::StampOf(path);
     if (cache_ && stamp) {
