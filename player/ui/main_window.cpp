@@ -13,7 +13,7 @@
 #include "player/ui/native_position.h"
 #include "player/ui/progress_bar.h"
 #include "player/ui/video_pane.h"
-#include "player/ui/window_above.h"
+#include "player/ui/window_manager.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -215,7 +215,7 @@ WindowState MainWindow::layoutState() const {
     state.width = width();
     state.height = height();
     state.minimized = isMinimized();
-    state.maximized = QWidget::isMaximized();
+    state.maximized = isMaximized();
     state.fullScreen = videoFullScreen_;
     state.startupInProgress = !player_ || player_->StartupInProgress();
     state.playlistVisible = player_ && player_->playlistShown();
@@ -288,10 +288,10 @@ void MainWindow::apply(const chrome::Outcome& outcome) {
             break;
         case chrome::Step::Maximize:
             if (player_) player_->RememberWindowPosition();
-            showMaximized();
+            maximizeWindow();
             break;
         case chrome::Step::Restore:
-            showNormal();
+            restoreWindow();
             break;
         case chrome::Step::BeginWindowDrag:
             BeginWindowDrag();
@@ -305,6 +305,23 @@ void MainWindow::apply(const chrome::Outcome& outcome) {
             break;
         }
     }
+}
+
+void MainWindow::maximizeWindow() {
+    if (WindowManagerMaximizes()) {
+        showMaximized();
+        return;
+    }
+    qCDebug(lcWindow) << "no window manager maximizes: the window takes the available area itself";
+    if (!ownMaximized_) normalBeforeMaximize_ = geometry();
+    ownMaximized_ = true;
+    if (const QScreen* on = QWidget::screen()) setGeometry(on->availableGeometry());
+}
+
+void MainWindow::restoreWindow() {
+    const bool own = std::exchange(ownMaximized_, false);
+    showNormal();
+    if (own) setGeometry(normalBeforeMaximize_);
 }
 
 void MainWindow::BeginWindowDrag() {
@@ -572,7 +589,7 @@ void MainWindow::placeFrame() {
     // window. The widget's own position goes there too, or showing the window would ask again for
     // the inner area's position.
     move(placedPx_);
-    handle->setFramePosition(placedPx_);
+    askForFramePosition();
     placementPending_ = true;
     if (!exposureWatch_) {
         exposureWatch_ = new FirstExposure(handle, [this] {
@@ -592,7 +609,16 @@ void MainWindow::moveFrameTo(QPoint topLeft) {
 void MainWindow::keepPendingPlacement() {
     // Resizing the native window asks again for its inner area's position; the pending frame
     // position is asked for anew.
-    if (placementPending_ && windowHandle()) windowHandle()->setFramePosition(placedPx_);
+    if (placementPending_ && windowHandle()) askForFramePosition();
+}
+
+void MainWindow::askForFramePosition() {
+    // A hidden widget gives its native window its size only when shown, and the frame position
+    // is asked for with the native window's size: the size of an earlier resize, which a window
+    // manager may apply after the shown size, leaving the window at that size.
+    QWindow* handle = windowHandle();
+    if (handle->size() != size()) handle->resize(size());
+    handle->setFramePosition(placedPx_);
 }
 
 void MainWindow::confirmPlacement() {

@@ -62,7 +62,7 @@ public:
     void setMinimumSizeTwips(int width, int height) override;
     void setWindowPositionTwips(int left, int top) override;
     core::PointTwips windowPositionTwips() const override;
-    bool isMaximized() const override { return QWidget::isMaximized(); }
+    bool isMaximized() const override { return QWidget::isMaximized() || ownMaximized_; }
     void setTopmost(bool on) override;
     void flashCaption() override;
     std::uintptr_t videoWindow() override;
@@ -149,6 +149,7 @@ private:
     void placeFrame();
     void moveFrameTo(QPoint topLeft);
     void keepPendingPlacement();
+    void askForFramePosition();
     void confirmPlacement();
 
     // Where the player last placed the window: its twips survive unchanged while the window
@@ -162,6 +163,11 @@ private:
     void placeMenuStrip();
     bool videoFullScreen_ = false;
     bool topmost_ = false;  // kept above the other windows
+    // Maximized by the window itself, where no window manager would: the place it came from.
+    void maximizeWindow();
+    void restoreWindow();
+    bool ownMaximized_ = false;
+    QRect normalBeforeMaximize_;
     core::Player* player_ = nullptr;
     bool unloaded_ = false;
 };
