@@ -47,12 +47,17 @@ xcb_window_t managerWindow(xcb_connection_t* c, xcb_window_t root) {
     return manager != XCB_WINDOW_NONE && named(manager) == manager ? manager : XCB_WINDOW_NONE;
 }
 
+// Only the xcb platform has one: the offscreen platform answers the X11 interface too, with none.
+xcb_connection_t* xcbConnection() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
 }  // namespace
 
 bool WindowManagerMaximizes() {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) return true;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* c = xcbConnection();
     if (!c) return true;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     if (managerWindow(c, root) == XCB_WINDOW_NONE) return false;
@@ -68,9 +73,8 @@ bool WindowManagerMaximizes() {
 }
 
 bool SetKeptAbove(QWidget& window, bool on) {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11) return false;
-    xcb_connection_t* connection = x11->connection();
+    xcb_connection_t* connection = xcbConnection();
+    if (!connection) return false;
     const auto id = static_cast<xcb_window_t>(window.winId());
     const xcb_atom_t state = atomOf(connection, "_NET_WM_STATE");
     const xcb_atom_t above = atomOf(connection, "_NET_WM_STATE_ABOVE");
