@@ -23,7 +23,7 @@ class QFrame;
 class QLabel;
 
 namespace korvel::core {
-class Player;
+class PlayerView;
 }
 namespace korvel::playlist_control {
 class FancyList;
@@ -47,7 +47,7 @@ public:
     // Runs once, when the window closes (by the user, the desktop session or a signal).
     std::function<void()> onUnload;
     // Connects the controls to the player's commands and listens to its events.
-    void attach(core::Player& player);
+    void attach(core::PlayerView& player);
     // Stops listening; before the player goes.
     void detach();
 
@@ -153,7 +153,7 @@ private:
     QWidget* menuStrip_ = nullptr;
     void placeMenuStrip();
     bool videoFullScreen_ = false;
-    core::Player* player_ = nullptr;
+    core::PlayerView* player_ = nullptr;
     bool unloaded_ = false;
 };
 
