@@ -31,6 +31,8 @@ public:
     // The open dialog, its chosen files added; Append false plays the first.
     virtual void OpenFiles(bool Append) = 0;
     virtual void AddFiles(const std::vector<std::string>& paths, bool playFirst) = 0;
+    // Files another program sent: what they have to say waits for one box together.
+    virtual void AddFilesFromOutside(const std::vector<std::string>& paths, bool playFirst) = 0;
     virtual void LoadThumb(const std::string& FileTitle, const std::string& fileName, bool playOption,
                            bool forcePlay) = 0;
     virtual void PlayItem(int itemNumber, bool fullScreen) = 0;

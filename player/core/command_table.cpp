@@ -236,10 +236,11 @@ const std::array kCommands = std::to_array<CommandDescriptor>({
      .places = kRemote},
     {.key = "removeEntry", .arg = ArgKind::Entry, .run = [](Ctx& c, const Arg& a) { removeEntry(c, entryOf(a)); },
      .places = kRemote},
-    {.key = "playFiles", .arg = ArgKind::Paths, .run = [](Ctx& c, const Arg& a) { c.player.AddFiles(pathsOf(a), true); },
-     .places = kRemote},
-    {.key = "addFiles", .arg = ArgKind::Paths, .run = [](Ctx& c, const Arg& a) { c.player.AddFiles(pathsOf(a), false); },
-     .places = kRemote},
+    // Files another program sent, the first played or none.
+    {.key = "playFiles", .arg = ArgKind::Paths,
+     .run = [](Ctx& c, const Arg& a) { c.player.AddFilesFromOutside(pathsOf(a), true); }, .places = kRemote},
+    {.key = "addFiles", .arg = ArgKind::Paths,
+     .run = [](Ctx& c, const Arg& a) { c.player.AddFilesFromOutside(pathsOf(a), false); }, .places = kRemote},
     {.key = "CancelAdding", .run = [](Ctx& c, const Arg&) { c.adding.Cancel(); }, .places = kWindow},
     // Tools and Help
     {.key = "Options",

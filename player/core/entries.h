@@ -27,4 +27,7 @@ struct HistoryEntry {
 // so that no visible entry is ever blank.
 std::string HistoryCaption(const HistoryEntry& entry);
 
+// The message for a file that is in the playlist already.
+std::string AlreadyInPlaylistText(const std::string& title);
+
 }  // namespace korvel::core

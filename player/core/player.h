@@ -116,6 +116,7 @@ public:
     bool playlistShown() const override { return playlistShown_; }
     int playlistPosition() const override { return settings().PlaylistPosition; }
     const std::string& statusText() const override { return adding_.statusText(); }
+    bool HoldsFile(const std::string& path) const override { return adding_.holds(path); }
     bool StartupInProgress() const override { return startup_.StartupInProgress(); }
 
     // The rooms, read only, for the composition and its tests.
@@ -135,6 +136,7 @@ public:
     // and the rooms run them.
     void OpenFiles(bool Append) override;
     void AddFiles(const std::vector<std::string>& paths, bool playFirst) override;
+    void AddFilesFromOutside(const std::vector<std::string>& paths, bool playFirst) override;
     void LoadThumb(const std::string& FileTitle, const std::string& fileName, bool playOption, bool forcePlay) override;
     void PlayItem(int itemNumber, bool fullScreen) override;
     void CMDPlayClick() override;
@@ -150,6 +152,7 @@ private:
     }
     void HidePlaylist() override { ShowPlaylist(false); }
     void OpenDisc(const std::string& root, const std::string& caption) override;
+    void queueFiles(const std::vector<std::string>& paths, bool playFirst, bool fromOutside);
     void setCaption(const std::string& text) override;
     void updateTitle() override;
     void settingsApplied() override {

@@ -56,6 +56,8 @@ public:
     const PlaylistEntry* entryAt(int row) const {
         return row >= 0 && row < static_cast<int>(entries().size()) ? &entries()[static_cast<std::size_t>(row)] : nullptr;
     }
+    // The path is in the playlist or on its way there.
+    virtual bool HoldsFile(const std::string& path) const = 0;
     // The entry the engine was last given; none before the first.
     virtual const PlaylistEntry* currentEntry() const = 0;
     virtual PlayMode playMode() const = 0;

@@ -43,6 +43,12 @@ bool MprisBridge::refusedAsTooLong(const QString& argument) {
     return true;
 }
 
+bool MprisBridge::refusedAsListed(const std::string& path) {
+    if (!player_.HoldsFile(path)) return false;
+    refuse(QString::fromStdString(core::AlreadyInPlaylistText(core::FileNameOfPath(path))));
+    return true;
+}
+
 bool MprisBridge::refusedAsNoTrackId(const QDBusObjectPath& id) {
     if (refusedAsTooLong(id.path())) return true;
     if (!id.path().startsWith(QLatin1String("/org/mpris/"))) return false;
@@ -171,6 +177,7 @@ void MprisBridge::OpenUri(const QString& uri) {
     if (refusedAsTooLong(uri)) return;
     const MediaUri media = LocalMediaPath(uri);
     if (media.path.empty()) return refuse(media.error);
+    if (refusedAsListed(media.path)) return;
     run("playFiles", std::vector<std::string>{media.path});
 }
 
@@ -213,6 +220,7 @@ void MprisBridge::AddTrack(const QString& uri, const QDBusObjectPath& afterTrack
     if (afterTrack.path() != kNoTrack && refusedAsNoTrackId(afterTrack)) return;
     const MediaUri media = LocalMediaPath(uri);
     if (media.path.empty()) return refuse(media.error);
+    if (refusedAsListed(media.path)) return;
     run(setAsCurrent ? "playFiles" : "addFiles", std::vector<std::string>{media.path});
 }
 
