@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <set>
 
 namespace korvel::test {
@@ -268,6 +270,78 @@ TEST_F(CommandDispatchTest, MenuRulesAroundTheList) {
     player.Execute("HelpTopics");
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_NE(messages.shown[0].text.find("Help.html"), std::string::npos);
+}
+
+// A key no row has, an argument of the wrong kind or out of range, a numbered key with an
+// argument of its own: refused with the reason, and nothing changes.
+TEST_F(CommandDispatchTest, BadInputIsRefusedAndChangesNothing) {
+    Player& player = ready();
+    const core::PlayMode mode = player.playlist().playMode();
+    using core::CommandStatus;
+    struct Case {
+        std::string key;
+        core::CommandArg arg;
+        CommandStatus status;
+    };
+    const Case cases[] = {
+        {"NoSuchCommand", {}, CommandStatus::UnknownCommand},
+        {"", {}, CommandStatus::UnknownCommand},
+        {"stop", {}, CommandStatus::UnknownCommand},  // letter case names no other command
+        {"History03", {}, CommandStatus::UnknownCommand},
+        {"History11", {}, CommandStatus::BadArgument},
+        {"History3", 3, CommandStatus::BadArgument},
+        {"Stop", 1, CommandStatus::BadArgument},
+        {"setVolume", {}, CommandStatus::BadArgument},
+        {"setVolume", 101, CommandStatus::BadArgument},
+        {"setVolume", -1, CommandStatus::BadArgument},
+        {"setVolume", std::string("50"), CommandStatus::BadArgument},
+        {"setRate", std::nan(""), CommandStatus::BadArgument},
+        {"setRate", std::numeric_limits<double>::infinity(), CommandStatus::BadArgument},
+        {"seekTo", -1.0, CommandStatus::BadArgument},
+        {"setPlayMode", 3, CommandStatus::BadArgument},
+        {"playEntry", 1, CommandStatus::BadArgument},  // a number is no entry id
+        {"buttonClick", core::kChromeButtonCount, CommandStatus::BadArgument},
+        {"progressPress", 5, CommandStatus::BadArgument},
+        {"playFiles", std::string("/m/d.mkv"), CommandStatus::BadArgument},
+    };
+    for (const Case& c : cases) {
+        const core::CommandResult result = player.Execute(c.key, c.arg);
+        EXPECT_EQ(result.status, c.status) << c.key;
+        EXPECT_FALSE(result) << c.key;
+        EXPECT_FALSE(result.message.empty()) << c.key;
+    }
+    EXPECT_TRUE(engines.log.empty());
+    EXPECT_EQ(player.CurrentFile(), "/m/a.mkv");
+    EXPECT_EQ(player.transport().volume(), 100);
+    EXPECT_EQ(list.rows.size(), 3u);
+    EXPECT_EQ(player.playlist().playMode(), mode);
+    EXPECT_TRUE(player.IsPlaying());
+    // A whole number serves where a number is asked.
+    EXPECT_TRUE(player.Execute("setRate", 2));
+    EXPECT_EQ(player.position().rate(), 2.0);
+}
+
+// What is possible now follows the player, and the list items of the menu bar show it.
+TEST_F(CommandDispatchTest, PossibleNowFollowsThePlayer) {
+    Player& fresh = start();
+    EXPECT_FALSE(fresh.possible("btnPlay"));
+    EXPECT_FALSE(fresh.State("Remove").enabled);
+    Player& player = ready();
+    struct Changes : core::PlayerListener {
+        int count = 0;
+        void availabilityChanged() override { ++count; }
+    } changes;
+    player.events().subscribe(changes);
+    EXPECT_TRUE(player.possible("btnPlay") && player.possible("btnPause") && player.possible("btnNext"));
+    EXPECT_TRUE(player.possible("seekTo"));
+    EXPECT_TRUE(player.State("Remove").enabled);
+    player.Execute("btnPause");
+    EXPECT_EQ(changes.count, 1);
+    EXPECT_TRUE(player.possible("btnPause"));
+    EXPECT_FALSE(player.possible("btnNext") || player.possible("seekTo") || player.possible("FullScreen"));
+    player.Execute("RemoveAll");
+    EXPECT_FALSE(player.possible("btnPlay") || player.possible("Remove") || player.State("Next").enabled);
+    player.events().unsubscribe(changes);
 }
 
 }  // namespace
