@@ -64,14 +64,14 @@ const std::string& Playlist::lstMediaInfo(int row) const {
 }
 
 void Playlist::BuildNormalOrder() {
-    const int n = control_.Count();
+    const int n = count();
     lstSequence_.entries.clear();
     for (int i = 0; i < n; ++i) lstSequence_.entries.push_back(std::to_string(i));
     lstSequence_.position = positionFor(control_.SelectedItem(), lstSequence_);
 }
 
 void Playlist::BuildShuffledOrder() {
-    const int n = control_.Count();
+    const int n = count();
     lstSequence_.entries.assign(static_cast<std::size_t>(n), "-1");
     auto random = random_ ? random_ : clockSeededRandom();
     auto draw = [&] { return common::RoundToInt32(random() * (n - 1)); };
