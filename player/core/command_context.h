@@ -33,6 +33,8 @@ public:
     virtual void AddFiles(const std::vector<std::string>& paths, bool playFirst) = 0;
     // Files another program sent: what they have to say waits for one box together.
     virtual void AddFilesFromOutside(const std::vector<std::string>& paths, bool playFirst) = 0;
+    // The open dialog's files added without playing; each selects row 0 if nothing is by then.
+    virtual void AddChosenFiles() = 0;
     virtual void LoadThumb(const std::string& FileTitle, const std::string& fileName, bool playOption,
                            bool forcePlay) = 0;
     virtual void PlayItem(int itemNumber, bool fullScreen) = 0;

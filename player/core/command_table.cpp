@@ -112,7 +112,7 @@ void menuStop(Ctx& c) {
 }
 
 void menuAddFiles(Ctx& c) {
-    c.player.OpenFiles(true);
+    c.player.AddChosenFiles();
     if (c.list.SelectedItem() < 0) c.list.setSelectedItem(0);
 }
 

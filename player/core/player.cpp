@@ -18,7 +18,7 @@ Player::Player(PlayerPorts ports, PlayerEnvironment environment)
       menus_(p_.menus ? *p_.menus : noMenus_),
       commands_(events_),
       transport_(p_.engines, p_.view, p_.clock, commands_, events_, [this] { position_.ResetProgress(); }),
-      position_(transport_, p_.clock, commands_, events_, [this] { playlist_.EndOfItem(); }),
+      position_(transport_, p_.clock, commands_, events_, [this] { entryEnded(); }),
       playlist_(p_.list, commands_, events_, *this),
       adding_(playlist_, p_.list, p_.prober, p_.messages, p_.clock, events_, commands_, *this),
       startup_({p_.view, p_.list, p_.store, p_.channel, p_.clock, p_.maps, commands_, transport_, position_,
@@ -100,12 +100,14 @@ std::string Player::ShowOpenDialog(const std::string& title, const std::string& 
     return result;
 }
 
-void Player::OpenFiles(bool Append) {
+void Player::OpenFiles(bool Append) { AddFiles(chooseFiles(), !Append); }
+
+std::vector<std::string> Player::chooseFiles() {
     const std::string result = ShowOpenDialog("Open Video File", OpenFilesFilter());
-    if (result.empty()) return;
     std::vector<std::string> paths;
-    for (const DialogFile& file : SplitDialogSelection(result)) paths.push_back(file.fullPath);
-    AddFiles(paths, !Append);
+    if (!result.empty())
+        for (const DialogFile& file : SplitDialogSelection(result)) paths.push_back(file.fullPath);
+    return paths;
 }
 
 void Player::AddFiles(const std::vector<std::string>& paths, bool playFirst) { queueFiles(paths, playFirst, false); }
@@ -114,10 +116,10 @@ void Player::AddFilesFromOutside(const std::vector<std::string>& paths, bool pla
     queueFiles(paths, playFirst, true);
 }
 
-void Player::queueFiles(const std::vector<std::string>& paths, bool playFirst, bool fromOutside) {
+void Player::queueFiles(const std::vector<std::string>& paths, bool playFirst, bool fromOutside, bool selectFirst) {
     std::vector<AddRequest> requests;
     for (const std::string& path : paths)
-        requests.push_back({FileNameOfPath(path), path, false, playFirst && requests.empty(), fromOutside});
+        requests.push_back({FileNameOfPath(path), path, false, playFirst && requests.empty(), fromOutside, selectFirst});
     adding_.Add(std::move(requests));
 }
 
@@ -162,7 +164,9 @@ void Player::PlayItem(int itemNumber, bool fullScreen) {
         if (transport_.AddLocation(currentFile_, "", options)) transport_.PlayAdded();
     });
     tolerant("updating the caption", [&] { updateTitle(); });
-    tolerant("recording the history", [&] { history_.AddToHistory(currentFile_, entry->title); });
+    // A disc played again (Repeat All) is no file to reopen later.
+    if (!IsDiscAddress(currentFile_))
+        tolerant("recording the history", [&] { history_.AddToHistory(currentFile_, entry->title); });
     transport_.enableMediaControl(MediaState::Playing);
     position_.StartEntry();
     for (int i = 0; i < 6; ++i) p_.clock.processPendingEvents();
@@ -196,6 +200,11 @@ void Player::CMDPauseClick() {
     transport_.CMDPauseClick();
 }
 
+void Player::AddChosenFiles() {
+    // The files join as their probes finish: each one selects row 0 if nothing is selected by then.
+    queueFiles(chooseFiles(), false, false, true);
+}
+
 void Player::Exit() { menus_.closeMainWindow(); }
 
 const Settings& Player::ReloadSettings() {
@@ -212,7 +221,7 @@ void Player::ApplyOptions(const Settings& edited) {
 void Player::SetLoadedOptions() { startup_.SetLoadedOptions(); }
 
 void Player::OpenDisc(const std::string& root, const std::string& caption) {
-    const std::string location = "dvd://" + root;
+    const std::string location = std::string(kDiscAddressPrefix) + root;
     try {
         transport_.cmdStopClick();
         transport_.NewControl(startup_.engineOptions());
@@ -233,9 +242,26 @@ void Player::OpenDisc(const std::string& root, const std::string& caption) {
         transport_.enableMediaControl(MediaState::Playing);
     } catch (const std::exception& error) {
         logSkippedStep("opening a disc", error.what());
-        position_.ShowTimeLabel("");
-        p_.messages.showMessage("Please insert a valid DVD.", common::MessageIcon::Critical, "Korvel");
+        discFailed();
     }
+}
+
+void Player::discFailed() {
+    position_.ShowTimeLabel("");
+    p_.messages.showMessage("Please insert a valid DVD.", common::MessageIcon::Critical, "Korvel");
+}
+
+void Player::entryEnded() {
+    const PlaylistEntry* entry = currentEntry();
+    const engine::EngineControl* engine = transport_.VLCPlayer();
+    if (entry && IsDiscAddress(entry->path) && engine && engine->inputState() == engine::EngineState::Error) {
+        // Stopped first, so that the failure is told once and no repeat or after-play step
+        // follows it.
+        transport_.cmdStopClick();
+        discFailed();
+        return;
+    }
+    playlist_.EndOfItem();
 }
 
 }  // namespace korvel::core

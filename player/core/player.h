@@ -137,6 +137,7 @@ public:
     void OpenFiles(bool Append) override;
     void AddFiles(const std::vector<std::string>& paths, bool playFirst) override;
     void AddFilesFromOutside(const std::vector<std::string>& paths, bool playFirst) override;
+    void AddChosenFiles() override;
     void LoadThumb(const std::string& FileTitle, const std::string& fileName, bool playOption, bool forcePlay) override;
     void PlayItem(int itemNumber, bool fullScreen) override;
     void CMDPlayClick() override;
@@ -152,7 +153,7 @@ private:
     }
     void HidePlaylist() override { ShowPlaylist(false); }
     void OpenDisc(const std::string& root, const std::string& caption) override;
-    void queueFiles(const std::vector<std::string>& paths, bool playFirst, bool fromOutside);
+    void queueFiles(const std::vector<std::string>& paths, bool playFirst, bool fromOutside, bool selectFirst = false);
     void setCaption(const std::string& text) override;
     void updateTitle() override;
     void settingsApplied() override {
@@ -161,9 +162,15 @@ private:
     }
     void Exit();
     std::string ShowOpenDialog(const std::string& title, const std::string& filter);
+    // The files chosen in the open dialog; none when it was cancelled.
+    std::vector<std::string> chooseFiles();
     void setCurrent(const std::string& path, EntryId id);
     // Brings what is possible now up to date: the list items' states and the announcement.
     void refreshPossible();
+    // The position timer saw the current entry end: a disc the engine could not read ends in
+    // the disc message, anything else in the end-of-item step.
+    void entryEnded();
+    void discFailed();
 
     PlayerPorts p_;
     // Stand-ins for the optional ports a player was not given.
