@@ -18,6 +18,7 @@
 #include "player/app/display_platform.h"
 #include "player/app/logind_power.h"
 #include "player/app/options_host.h"
+#include "player/app/preview_workers.h"
 #include "player/app/probe_workers.h"
 #include "player/app/screen_saver_inhibitor.h"
 #include "player/app/tray_icon.h"
@@ -137,6 +138,7 @@ int main(int argc, char** argv) {
     core::NameMaps maps;
     probe::ProbeCache probeCache(probe::ProbeCache::DefaultFolder());
     app::ProbeWorkers prober(env.programFolder, maps.audio, maps.video, &probeCache);
+    app::PreviewWorkers previewer(env.programFolder, maps.audio, maps.video);
 
     core::Player* player = nullptr;
     app::WinsysInstanceChannel channel(ws, [&player](const std::string& text) {
@@ -167,7 +169,7 @@ int main(int argc, char** argv) {
     if (!tray.ready()) qCWarning(lcStartup).noquote() << "no tray icon:" << QString::fromStdString(tray.failure());
 
     core::Player core({window, window, list, store, channel, prober, messages, engines, clock, maps, &registry, &menus,
-                       &power, &drives, tray.ready() ? &tray : nullptr, &associations, &screenSaver},
+                       &power, &drives, tray.ready() ? &tray : nullptr, &associations, &screenSaver, &previewer},
                       env);
     player = &core;
     // "Options": one dialog per opening, modal to the window.

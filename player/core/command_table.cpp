@@ -45,6 +45,14 @@ void seekBy(Ctx& c, double deltaMs) {
     c.position.SeekToTime(std::clamp(c.position.timeMs() + deltaMs, 0.0, length));
 }
 
+// The preview of the playing entry at a point of the bar.
+void previewAt(Ctx& c, IntPair point) {
+    const PlaylistEntry* entry = c.player.currentEntry();
+    c.preview.Hover(point.first, point.second,
+                    {c.transport.IsPlaying(), entry ? &entry->path : nullptr, entry ? &entry->report : nullptr,
+                     c.position.lengthMs()});
+}
+
 // Walks the speed ladder to the step nearest rate, so the engine, the rate label and the speed
 // menus agree; only while something plays. A step that does not move ends the walk.
 void setRate(Ctx& c, double rate) {
@@ -329,6 +337,10 @@ const std::array kCommands = std::to_array<CommandDescriptor>({
      .places = kWindow},
     {.key = "handOver", .arg = ArgKind::Text, .run = [](Ctx& c, const Arg& a) { c.startup.CommandTextChanged(textOf(a)); },
      .places = kWindow},
+    // The pointer over the progress bar at a point (x, width), and off it again.
+    {.key = "progressHover", .arg = ArgKind::Pair, .run = [](Ctx& c, const Arg& a) { previewAt(c, pairOf(a)); },
+     .places = kWindow},
+    {.key = "progressLeave", .run = [](Ctx& c, const Arg&) { c.preview.Leave(); }, .places = kWindow},
 });
 
 const std::array kButtons = std::to_array<ButtonRow>({

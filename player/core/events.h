@@ -42,6 +42,8 @@ public:
     virtual void buttonChanged(ChromeButton /*button*/) {}
     // What is possible now changed (a command's condition began or ceased to hold).
     virtual void availabilityChanged() {}
+    // The progress bar's preview: shown, moved, hidden or its picture came.
+    virtual void previewChanged() {}
 };
 
 class PlayerEvents {

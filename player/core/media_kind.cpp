@@ -2,8 +2,14 @@
 
 namespace korvel::core {
 
-bool IsSoundOnly(std::string_view info) {
+namespace {
+struct StreamKinds {
     bool sound = false;
+    bool picture = false;
+};
+
+StreamKinds streamKinds(std::string_view info) {
+    StreamKinds kinds;
     // One "Stream n (Audio)" or "Stream n (Video)" line per stream, each at a line's start.
     for (std::size_t at = 0; at < info.size();) {
         std::size_t end = info.find('\n', at);
@@ -11,12 +17,20 @@ bool IsSoundOnly(std::string_view info) {
         std::string_view line = info.substr(at, end - at);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.starts_with("Stream ") && !line.starts_with("Stream information")) {
-            if (line.ends_with(" (Video)")) return false;
-            if (line.ends_with(" (Audio)")) sound = true;
+            if (line.ends_with(" (Video)")) kinds.picture = true;
+            if (line.ends_with(" (Audio)")) kinds.sound = true;
         }
         at = end + 1;
     }
-    return sound;
+    return kinds;
 }
+}  // namespace
+
+bool IsSoundOnly(std::string_view info) {
+    const StreamKinds kinds = streamKinds(info);
+    return kinds.sound && !kinds.picture;
+}
+
+bool NamesPictureStream(std::string_view info) { return streamKinds(info).picture; }
 
 }  // namespace korvel::core

@@ -32,16 +32,21 @@ Player::Player(PlayerPorts ports, PlayerEnvironment environment)
           return ScreenSaverFacts{settings().DisableScreenSaver != 0, transport_.IsPlaying() && !transport_.IsStopped(),
                                   entry ? std::optional(IsSoundOnly(entry->report)) : std::nullopt};
       }),
+      preview_(p_.previewer, events_),
       rooms_{*this,    transport_, position_,  playlist_, adding_, startup_,   history_,
-             afterPlay_, discs_,   commands_, p_.list,   menus_,  p_.dialogs, p_.messages},
+             afterPlay_, discs_,   commands_, p_.list,   menus_,  p_.dialogs, p_.messages, preview_},
       announcedFacts_(facts()) {
     events_.subscribe(possibleWatch_);
+    events_.subscribe(previewWatch_);
     // The items that follow what is possible start in its first state.
     for (const CommandDescriptor& row : CommandTable())
         if (row.itemFollowsPossible) commands_.setEnabled(row.key, Holds(row.possible, announcedFacts_));
 }
 
-Player::~Player() { events_.unsubscribe(possibleWatch_); }
+Player::~Player() {
+    events_.unsubscribe(previewWatch_);
+    events_.unsubscribe(possibleWatch_);
+}
 
 StartupResult Player::Load(const std::string& argumentsText) {
     afterPlay_.EnableShutdownPrivilege();

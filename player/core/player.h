@@ -25,6 +25,7 @@
 #include "player/core/playlist.h"
 #include "player/core/playlist_control.h"
 #include "player/core/position.h"
+#include "player/core/preview.h"
 #include "player/core/screen_saver.h"
 #include "player/core/single_instance.h"
 #include "player/core/startup.h"
@@ -60,6 +61,8 @@ struct PlayerPorts {
     TrayView* tray = nullptr;
     filetypes::Associations* associations = nullptr;
     ScreenSaverPort* screenSaver = nullptr;
+    // Pictures for the progress bar's preview; without one it shows the time alone.
+    FramePreviewer* previewer = nullptr;
 };
 
 class Player : public PlayerView,
@@ -118,6 +121,7 @@ public:
     const std::string& statusText() const override { return adding_.statusText(); }
     bool HoldsFile(const std::string& path) const override { return adding_.holds(path); }
     bool StartupInProgress() const override { return startup_.StartupInProgress(); }
+    const PreviewState& preview() const override { return preview_.state(); }
 
     // The rooms, read only, for the composition and its tests.
     const Transport& transport() const { return transport_; }
@@ -191,6 +195,7 @@ private:
     AfterPlaying afterPlay_;
     Discs discs_;
     ScreenSaverRule screenSaver_;
+    Preview preview_;
     CommandContext rooms_;
     // Hears the changes that can change what is possible.
     struct PossibleWatch : PlayerListener {
@@ -205,6 +210,15 @@ private:
         void commandChanged(std::string_view) override { player.refreshPossible(); }
         Player& player;
     } possibleWatch_{*this};
+    // The preview goes when what it showed does: another entry, or playback ended or paused.
+    struct PreviewWatch : PlayerListener {
+        explicit PreviewWatch(Player& player) : player(player) {}
+        void currentEntryChanged() override { player.preview_.Leave(); }
+        void playbackStateChanged() override {
+            if (!player.transport_.IsPlaying()) player.preview_.Leave();
+        }
+        Player& player;
+    } previewWatch_{*this};
     PlayerFacts announcedFacts_;
     std::string lastOpenFolder_;
     std::string currentFile_;

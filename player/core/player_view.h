@@ -10,6 +10,7 @@
 #include "player/core/entries.h"
 #include "player/core/events.h"
 #include "player/core/modes.h"
+#include "player/core/preview.h"
 
 #include <string>
 #include <string_view>
@@ -74,6 +75,8 @@ public:
     virtual int playlistPosition() const = 0;
     virtual const std::string& statusText() const = 0;
     virtual bool StartupInProgress() const = 0;
+    // The progress bar's preview.
+    virtual const PreviewState& preview() const = 0;
 };
 
 }  // namespace korvel::core

@@ -12,6 +12,7 @@
 #include "player/ui/client_layout.h"
 #include "player/ui/five_pane_splitter.h"
 #include "player/ui/native_position.h"
+#include "player/ui/preview_popup.h"
 #include "player/ui/progress_bar.h"
 #include "player/ui/video_pane.h"
 #include "player/ui/window_manager.h"
@@ -66,7 +67,8 @@ MainWindow::MainWindow(const SkinImages& skin, QWidget* parent)
       status_(new QLabel(this)),
       cancelAdding_(new QLabel(this)),
       lblVolume_(new QLabel(QStringLiteral("0"), this)),
-      volume_(new VolumeSlider(skin_, this)) {
+      volume_(new VolumeSlider(skin_, this)),
+      preview_(new PreviewPopup(skin, this)) {
     setObjectName(QStringLiteral("frmMain"));
     // The video frame is a native window for the engine; its siblings (the caption, the bars)
     // stay plain widgets, so the window system's pointer position is the window's own and the
@@ -147,6 +149,7 @@ void MainWindow::detach() {
     VLCAudioLogo_->detach();
     if (player_) player_->events().unsubscribe(*this);
     player_ = nullptr;
+    preview_->hide();
 }
 
 namespace {
@@ -166,6 +169,14 @@ void MainWindow::attach(core::PlayerView& player) {
             [this, &player](int x) { player.Execute("progressOtherPress", core::IntPair{x, progress_->width()}); });
     connect(volume_, &VolumeSlider::pressedAt, this,
             [&player](int x) { player.Execute("volumeSlider", core::IntPair{x, chrome::kSliderWidth}); });
+    // The bar also goes (and so the preview) while the window closes, after the player.
+    connect(progress_, &ProgressBar::hoveredAt, this, [this](int x) {
+        if (player_) player_->Execute("progressHover", core::IntPair{x, progress_->width()});
+    });
+    connect(progress_, &ProgressBar::left, this, [this] {
+        if (player_) player_->Execute("progressLeave");
+        else preview_->hide();
+    });
     connect(FancyList1_, &FancyList::Click, this, [&player] { player.Execute("listClick"); });
     connect(FancyList1_, &FancyList::DblClick, this, [&player] { player.Execute("listDoubleClick"); });
     connect(FancyList1_, &FancyList::OLEDragDrop, this,
@@ -415,6 +426,27 @@ void MainWindow::progressChanged() {
         lblTimeElapsed_->setText(time);
         lblTimeElapsed_->adjustSize();
         lblTimeElapsed_->move((width() - lblTimeElapsed_->width()) / 2, lblTimeElapsed_->y());
+    }
+}
+
+void MainWindow::previewChanged() {
+    const core::PreviewState& preview = player_->preview();
+    if (!preview.shown || !progress_->isVisible()) {
+        preview_->hide();
+        previewWaitSlot_ = -1;
+        return;
+    }
+    if (!preview.pictureCurrent && preview.slotMs != previewWaitSlot_) {
+        previewWait_.start();
+        previewWaitSlot_ = preview.slotMs;
+    }
+    const QPoint bar = progress_->screenOrigin();
+    preview_->showAt(preview.picture, QString::fromStdString(preview.timeText), bar.x() + preview.x, bar.y(),
+                     bar.y() + progress_->height());
+    if (preview.pictureCurrent && previewWaitSlot_ == preview.slotMs) {
+        qCDebug(lcWindow).noquote() << "preview of" << QString::fromStdString(preview.timeText) << "shown after"
+                                    << previewWait_.elapsed() << "ms";
+        previewWaitSlot_ = -1;
     }
 }
 

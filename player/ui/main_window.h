@@ -12,6 +12,7 @@
 #include "player/ui/dock_layout.h"
 #include "player/ui/skin_images.h"
 
+#include <QElapsedTimer>
 #include <QPoint>
 #include <QPointer>
 #include <QWidget>
@@ -38,6 +39,7 @@ class AudioLogo;
 class VideoPane;
 class ClientLayout;
 class FivePaneSplitter;
+class PreviewPopup;
 class ProgressBar;
 class VolumeSlider;
 
@@ -120,6 +122,7 @@ private:
     void fullScreenChanged() override;
     void playlistShownChanged() override;
     void settingsApplied() override { playlistShownChanged(); }
+    void previewChanged() override;
 
     ScaledSkin skin_;
     chrome::ChromeMouse mouse_;
@@ -170,6 +173,10 @@ private:
     QRect normalBeforeMaximize_;
     core::PlayerView* player_ = nullptr;
     bool unloaded_ = false;
+    PreviewPopup* preview_;
+    // Since when the preview waits for the picture of its moment (for the log).
+    QElapsedTimer previewWait_;
+    long long previewWaitSlot_ = -1;
 };
 
 }  // namespace korvel::ui

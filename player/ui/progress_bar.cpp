@@ -13,6 +13,7 @@ namespace korvel::ui {
 ProgressBar::ProgressBar(ScaledSkin& skin, QWidget* parent) : QWidget(parent), skin_(skin) {
     setFixedHeight(chrome::kProgressHeight);
     setCursor(Qt::PointingHandCursor);
+    setMouseTracking(true);  // the preview follows the pointer
 }
 
 void ProgressBar::setFraction(double fraction) {
@@ -44,8 +45,16 @@ void ProgressBar::mousePressEvent(QMouseEvent* event) {
 }
 
 void ProgressBar::mouseMoveEvent(QMouseEvent* event) {
-    if (event->buttons() & Qt::LeftButton) Q_EMIT leftButtonAt(static_cast<int>(event->position().x()));
+    const int x = static_cast<int>(event->position().x());
+    screenOrigin_ = (event->globalPosition() - event->position()).toPoint();
+    if (event->buttons() & Qt::LeftButton) Q_EMIT leftButtonAt(x);
+    if (rect().contains(event->position().toPoint())) Q_EMIT hoveredAt(x);
+    else Q_EMIT left();  // dragged off the bar with a button held
 }
+
+void ProgressBar::leaveEvent(QEvent*) { Q_EMIT left(); }
+
+void ProgressBar::hideEvent(QHideEvent*) { Q_EMIT left(); }
 
 VolumeSlider::VolumeSlider(ScaledSkin& skin, QWidget* parent) : QWidget(parent), skin_(skin) {
     setFixedSize(chrome::kSliderWidth, chrome::kKnobHeight);

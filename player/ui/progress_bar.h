@@ -16,21 +16,30 @@ public:
     ProgressBar(ScaledSkin& skin, QWidget* parent = nullptr);
     // The played fraction, 0..1; only the strip that changed is drawn again.
     void setFraction(double fraction);
+    // Where the bar's top-left is on the screen, as the pointer's last event over it tells: the
+    // window system's own coordinates, right also where the toolkit does not know where a
+    // frameless window was placed.
+    QPoint screenOrigin() const { return screenOrigin_; }
 
 Q_SIGNALS:
     void leftButtonAt(int x);   // pressed, or dragged with the left button held
     void otherButtonAt(int x);  // another button pressed
+    void hoveredAt(int x);      // the pointer over the bar, buttons held or not
+    void left();                // the pointer went off the bar
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     ScaledSkin& skin_;
     double fraction_ = 0;
     int filled_ = 0;
+    QPoint screenOrigin_;
 };
 
 // The slider's background (61 × 12) with its knob (10 × 17) standing out above and below it.

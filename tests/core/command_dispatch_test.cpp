@@ -21,6 +21,7 @@ protected:
         Player& player = start();
         player.Execute("RMNoRepeat");
         view.dialogAnswer = {"/m/a.mkv", "/m/b.mkv", "/m/c.mkv"};
+        prober.reports["/m/b.mkv"] = "Stream 0 (Video)";  // a video, for the progress bar's preview
         player.Execute("OpenFile");
         engines.script.lengthMs = 60000;
         engines.script.timeMs = 20000;
@@ -130,6 +131,11 @@ TEST_F(CommandDispatchTest, EveryKeyRunsItsCommand) {
         {"playFiles", [&](Player& p) { return p.CurrentFile() == "/m/e.mkv" && list.rows.size() == 4; }},
         {"addFiles", [&](Player& p) { return p.CurrentFile() == a && list.rows.size() == 4; }},
         {"seekBy", [&](Player& p) { return logged("position " + std::to_string(25000.0 / 60000)); }},
+        {"progressHover", [&](Player& p) {
+             return p.preview().shown && p.preview().timeText == "00:00:30" && !previewer.requests.empty() &&
+                    previewer.requests.back() == std::pair<std::string, long long>("/m/b.mkv", 30000);
+         }},
+        {"progressLeave", [&](Player& p) { return !p.preview().shown && previewer.cancels > 0; }},
         {"seekTo", [&](Player& p) { return logged("position " + std::to_string(40000.0 / 60000)); }},
         {"setVolume", [&](Player& p) { return p.transport().volume() == 30; }},
         {"setMute", [&](Player& p) { return p.transport().IsMuted(); }},
@@ -171,6 +177,8 @@ TEST_F(CommandDispatchTest, EveryKeyRunsItsCommand) {
         {"btnRewindEnd", [](Player& p) { p.Execute("btnRewindStart"); }},
         {"btnFastForwardEnd", [](Player& p) { p.Execute("btnFastForwardStart"); }},
         {"ResetSpeed", [](Player& p) { p.Execute("IncreaseSpeed"); }},
+        {"progressHover", [](Player& p) { p.Execute("Next"); }},
+        {"progressLeave", [](Player& p) { p.Execute("Next"); p.Execute("progressHover", core::IntPair{30, 60}); }},
         {"PMNormal", [](Player& p) { p.Execute("PMShuffle"); }},
         {"RMNoRepeat", [](Player& p) { p.Execute("RMRepeatAll"); }},
         {"Donothing", [](Player& p) { p.Execute("ExitKorvel"); }},
@@ -207,6 +215,7 @@ TEST_F(CommandDispatchTest, EveryKeyRunsItsCommand) {
         {"buttonClick", [](Player&) { return static_cast<int>(core::ChromeButton::Next); }},
         {"progressPress", [](Player&) { return core::IntPair{30, 60}; }},
         {"progressOtherPress", [](Player&) { return core::IntPair{30, 60}; }},
+        {"progressHover", [](Player&) { return core::IntPair{30, 60}; }},
         {"volumeSlider", [](Player&) { return core::IntPair{53, 110}; }},
         {"dropOnList", [](Player&) { return std::vector<std::string>{"/m/e.mkv", "/m/notes.txt"}; }},
         {"dropOnVideo", [](Player&) { return std::vector<std::string>{"/m/e.mkv", "/m/notes.txt"}; }},

@@ -2,6 +2,7 @@
 // Fakes of the player's window, hand-over channel and adding path.
 
 #include "player/core/events.h"
+#include "player/core/frame_previewer.h"
 #include "player/core/window_view.h"
 #include "player/core/media_prober.h"
 #include "player/core/playlist_control.h"
@@ -146,6 +147,18 @@ struct FakeProber : core::MediaProber {
     void releaseAll() {
         while (!held.empty()) release(0);
     }
+};
+
+// Keeps the progress bar's requests for pictures; the test answers them (in any order).
+struct FakePreviewer : core::FramePreviewer {
+    std::vector<std::pair<std::string, long long>> requests;
+    std::vector<Done> answers;  // one per request, in order
+    int cancels = 0;
+    void Request(const std::string& path, long long timeMs, Done done) override {
+        requests.emplace_back(path, timeMs);
+        answers.push_back(std::move(done));
+    }
+    void Cancel() override { ++cancels; }
 };
 
 // Other players are windows of this table: handle → the answer its owner gives to set-text.

@@ -17,6 +17,9 @@ TEST(MediaKind, SoundOnlyEntries) {
     EXPECT_FALSE(IsSoundOnly(head + "Stream 0 (Audio)\r\nStream 1 (Video)"));
     EXPECT_FALSE(IsSoundOnly(head));  // nothing known: no logo
     EXPECT_FALSE(IsSoundOnly(""));
+    EXPECT_TRUE(NamesPictureStream(head + "Stream 0 (Audio)\r\nStream 1 (Video)"));
+    EXPECT_FALSE(NamesPictureStream(head + "Stream 0 (Audio)"));
+    EXPECT_FALSE(NamesPictureStream(head));
 }
 
 

@@ -79,7 +79,8 @@ protected:
         list = FakeControl{};
         player_ = std::make_unique<core::Player>(
             core::PlayerPorts{view, view, list, store, channel, proberPort ? *proberPort : prober, messages, engines, clock,
-                              maps, registry_.get(), menuView ? menuView : &menus, &power, &drives, nullptr, nullptr, screenSaver},
+                              maps, registry_.get(), menuView ? menuView : &menus, &power, &drives, nullptr, nullptr, screenSaver,
+                              &previewer},
             env_);
         return *player_;
     }
@@ -119,6 +120,7 @@ protected:
     FakePower power;
     FakeMenus menus;
     FakeDrives drives;
+    FakePreviewer previewer;
     std::unique_ptr<registry::RegistryStore> registry_;
     std::unique_ptr<core::Player> player_;
 };

@@ -281,6 +281,51 @@ TEST_F(X11VideoSurface, ThePlaylistInPositionFourCoversThePlayingVideo) {
     EXPECT_EQ(status(), QStringLiteral("Playing"));
 }
 
+// Pure blue, as the second half of the two-colour film is.
+int BlueIn(const XWindows::Picture& picture, const QRect& area) {
+    int count = 0;
+    const QRect inside = area.intersected(QRect(0, 0, picture.width, picture.height));
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const std::uint32_t p = picture.pixels[static_cast<std::size_t>(y) * picture.width + x];
+            if ((p & 0xff) > 180 && ((p >> 16) & 0xff) < 80 && ((p >> 8) & 0xff) < 80) ++count;
+        }
+    return count;
+}
+
+// The pointer over the progress bar of a playing film shows the picture of that moment above the
+// bar, over the video's native window too: the film is red while it plays its first half, and
+// the picture of its last quarter (blue) shows inside the pane.
+TEST_F(X11VideoSurface, TheProgressBarsPreviewStandsAboveTheVideo) {
+    configure({{kPlayMode, " 0 "}, {kRepeatMode, " 0 "}});
+    const fs::path film = sandbox.root() / "two colours.mkv";
+    ASSERT_EQ(std::system(("ffmpeg -nostdin -loglevel error -y -f lavfi -i color=red:size=358x312:rate=10:duration=60 "
+                           "-f lavfi -i color=blue:size=358x312:rate=10:duration=60 -filter_complex concat=n=2:v=1:a=0 "
+                           "-c:v mpeg4 -g 10 '" + film.string() + "'").c_str()),
+              0);
+    const pid_t pid = startPlayer({film.string()});
+    ASSERT_TRUE(playing()) << sandbox.log(pid);
+    ASSERT_TRUE(videoInPane(pid));
+    const QRect pane = paneOnScreen(pid);
+    const auto place = x->place(x->managedWindowOf(pid));
+    ASSERT_TRUE(place);
+    // The progress bar: 56 pixels in from either side, 109 above the window's bottom, 14 high.
+    const QRect bar(place->innerLeft + 56, place->innerTop + place->innerHeight - 147 + 38, place->innerWidth - 112, 14);
+    ASSERT_EQ(BlueIn(*x->screen(), pane), 0);
+
+    tool({"mousemove", QString::number(bar.left() + bar.width() * 3 / 4), QString::number(bar.center().y())});
+    EXPECT_TRUE(PlayerSandbox::waitFor([&] { return BlueIn(*x->screen(), pane) > 3000; }, 15s))
+        << BlueIn(*x->screen(), pane) << "\n" << sandbox.log(pid);
+    // Only the bottom of the pane, where the box stands, and the video on around it.
+    EXPECT_LT(BlueIn(*x->screen(), pane), pane.width() * pane.height() / 3);
+    EXPECT_GT(ColourfulIn(*x->screen(), pane), pane.width() * pane.height() / 2);
+
+    // Off the bar: the box goes.
+    tool({"mousemove", QString::number(pane.center().x()), QString::number(pane.center().y())});
+    EXPECT_TRUE(PlayerSandbox::waitFor([&] { return BlueIn(*x->screen(), pane) == 0; }, 10s));
+    EXPECT_EQ(status(), QStringLiteral("Playing"));
+}
+
 // ---- Wayland: weston ------------------------------------------------------------------------
 
 struct Desktop {

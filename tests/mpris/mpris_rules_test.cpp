@@ -132,6 +132,8 @@ struct FactsView : core::PlayerView {
     int playlistPosition() const override { return 0; }
     const std::string& statusText() const override { return empty; }
     bool StartupInProgress() const override { return false; }
+    core::PreviewState hidden;
+    const core::PreviewState& preview() const override { return hidden; }
 };
 
 struct NoHost : MprisHost {
