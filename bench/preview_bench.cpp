@@ -8,6 +8,7 @@
 //
 //   build/bench/korvel_preview_bench [seconds per CPU stretch]
 
+#include "player/probe/preview_frames.h"
 #include "tests/integration/player_process.h"
 #include "tests/support/xvfb.h"
 
@@ -158,6 +159,7 @@ int main(int argc, char** argv) {
     korvel::test::Xvfb xvfb("1280x800x24");
     if (xvfb.display().empty()) return 1;
     const std::string display = xvfb.display();
+    const double points[] = {0.25, 0.50, 0.75};
     sandbox.extraEnvironment = {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"};
     const pid_t pid = sandbox.start({film});
     if (!sandbox.waitUntilRunningPlayer(pid, 30s)) {
@@ -173,10 +175,18 @@ int main(int argc, char** argv) {
     const int barLeft = window->x + 56, barWidth = window->width - 112;
     const int barY = window->y + window->height - 147 + 38 + 7;
     const int restX = window->x + window->width / 2, restY = window->y + 150;  // on the video
-    const double points[] = {0.25, 0.50, 0.75};
     const auto xAt = [&](double fraction) { return barLeft + static_cast<int>(fraction * barWidth); };
 
-    std::printf("\npreview latency on the bar (%d px wide), ms: logged by the player / seen from outside\n", barWidth);
+    // What the player's grab costs by itself: the same ffmpeg command, run here.
+    std::printf("\nffmpeg alone, the player's grab command, ms:");
+    for (double point : points) {
+        const auto command = korvel::probe::PreviewFrameCommand(
+            "ffmpeg", film, static_cast<long long>(point * 7200000), (sandbox.root() / "alone.jpg").string());
+        const auto start = Clock::now();
+        if (std::system(command.text().c_str()) != 0) return 1;
+        std::printf("   %2.0f %%: %6.1f", point * 100, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    std::printf("\n\npreview latency on the bar (%d px wide), ms: logged by the player / seen from outside\n", barWidth);
     for (const char* pass : {"first pass ", "second pass"}) {
         std::printf("  %s:", pass);
         for (double point : points) {
