@@ -103,6 +103,25 @@ Status RegistryStore::load(Root root, KeyNode& tree, bool* writable, FileStamp* 
     return Status::Success;
 }
 
+Status RegistryStore::loadShared(Root root, std::shared_ptr<const KeyNode>& tree) const {
+    const FileStamp now = currentStamp(fileOf(root));
+    {
+        std::lock_guard guard(mutex_);
+        const std::optional<Parsed>& parsed = parsed_[static_cast<int>(root)];
+        if (parsed && parsed->stamp == now) {
+            tree = parsed->tree;
+            return Status::Success;
+        }
+    }
+    auto fresh = std::make_shared<KeyNode>();
+    FileStamp stamp;
+    if (const Status status = load(root, *fresh, nullptr, &stamp); status != Status::Success) return status;
+    tree = fresh;
+    std::lock_guard guard(mutex_);
+    parsed_[static_cast<int>(root)] = Parsed{stamp, std::move(fresh)};
+    return Status::Success;
+}
+
 Status RegistryStore::modify(Root root, const std::function<Status(KeyNode& tree)>& change) {
     if (const Status status = ensureFolder(folder_); status != Status::Success) return status;
     FolderLock lock;
@@ -130,15 +149,17 @@ Status RegistryStore::modify(Root root, const std::function<Status(KeyNode& tree
     (void)saveDamagedCopy(fileOf(root));
     std::lock_guard guard(mutex_);
     held_[static_cast<int>(root)] = Held{stamp, after};
+    // The held change alters what a read gives without changing the file's stamp.
+    parsed_[static_cast<int>(root)].reset();
     return Status::RegistryCorrupt;
 }
 
 Status RegistryStore::inspect(Key key, const std::function<Status(const KeyNode& node)>& read) const {
     OpenKey open;
     if (const Status status = resolve(key, Access::Read, open); status != Status::Success) return status;
-    KeyNode tree;
-    if (const Status status = load(open.root, tree); status != Status::Success) return status;
-    const KeyNode* node = findKey(std::as_const(tree), open.path);
+    std::shared_ptr<const KeyNode> tree;
+    if (const Status status = loadShared(open.root, tree); status != Status::Success) return status;
+    const KeyNode* node = findKey(*tree, open.path);
     return node ? read(*node) : Status::KeyDeleted;
 }
 
@@ -178,9 +199,9 @@ Status RegistryStore::openKey(Key parent, std::string_view subKey, Access access
     const auto names = splitKeyPath(subKey);
     if (!names || open.path.size() + names->size() > kMaxKeyDepth) return Status::InvalidParameter;
 
-    KeyNode tree;
-    if (const Status status = load(open.root, tree); status != Status::Success) return status;
-    const KeyNode* node = findKey(std::as_const(tree), open.path);
+    std::shared_ptr<const KeyNode> tree;
+    if (const Status status = loadShared(open.root, tree); status != Status::Success) return status;
+    const KeyNode* node = findKey(*tree, open.path);
     if (!node) return Status::KeyDeleted;
     if (!findKey(*node, *names)) return Status::NotFound;
 

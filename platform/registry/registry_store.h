@@ -30,8 +30,10 @@ enum class Disposition : unsigned { CreatedNewKey = 1, OpenedExistingKey = 2 };
 // The per-user registry: HKEY_CURRENT_USER and HKEY_CLASSES_ROOT as trees of keys holding
 // string values, one text file per root in `folder` (see text_format.h).
 //
-// Every call reads the file afresh, so a handle always sees what other processes wrote; a
-// handle names a key by its path and reports KeyDeleted once another writer removed it.
+// Every call looks at the file afresh, so a handle always sees what other processes wrote; a
+// handle names a key by its path and reports KeyDeleted once another writer removed it. A read
+// parses the file only when its stamp (inode, size, change time) differs from the last one
+// parsed: every writer replaces the file by a rename, which gives it a new inode.
 // Every change is a read-modify-write under the folder's lock, saved atomically. Calls are
 // safe from several threads.
 //
@@ -84,6 +86,8 @@ private:
     // The tree of the root's file as this store sees it, and whether the file may be written.
     Status load(Root root, KeyNode& tree, bool* writable = nullptr, FileStamp* stamp = nullptr,
                 std::string* text = nullptr) const;
+    // The tree as load() gives it, parsed again only when the file's stamp changed.
+    Status loadShared(Root root, std::shared_ptr<const KeyNode>& tree) const;
     // Runs `change` on the freshly read tree under the lock and saves the result if it changed.
     Status modify(Root root, const std::function<Status(KeyNode& tree)>& change);
     // Reads the key's tree and hands `read` the key itself.
@@ -99,6 +103,12 @@ private:
     std::filesystem::path folder_;
     mutable std::mutex mutex_;  // guards the handle table and the held changes
     std::optional<Held> held_[2];  // by Root
+    // The last tree read of each root and the stamp of the file it was read from.
+    struct Parsed {
+        FileStamp stamp;
+        std::shared_ptr<const KeyNode> tree;
+    };
+    mutable std::optional<Parsed> parsed_[2];  // by Root, guarded by mutex_
     std::unordered_map<std::uint32_t, OpenKey> handles_;
     std::uint32_t nextHandle_ = 1;
 };
