@@ -60,7 +60,11 @@ std::string ExecLine(std::string_view command) {
         }
         return quote ? '"' + out + '"' : out;
     };
-    std::string exec = argument(program);
+    // GLib looks the program up by the line's first word before it turns "%%" into "%", so a
+    // program whose path holds "%" is started by the shell, which takes the path as $0.
+    std::string exec = program.find('%') == std::string::npos
+                           ? argument(program)
+                           : "/bin/sh -c " + argument("exec \"$0\" \"$@\"") + " " + argument(program);
     std::size_t start = 0;
     while (start < rest.size()) {
         if (rest[start] == ' ') {

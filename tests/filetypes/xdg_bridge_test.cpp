@@ -36,7 +36,8 @@ TEST(ExecLine, CommandsBecomeDesktopEntryExecValues) {
         {"\"/opt/My Player/korvel\" %1", "\"/opt/My Player/korvel\" %f"},
         // A plain path goes unquoted: some tools take the program as the line's first word.
         {"\"/opt/korvel\" %1 *Add", "/opt/korvel %f \"*Add\""},
-        {"\"/opt/100%/korvel\" %1", "/opt/100%%/korvel %f"},
+        // GLib finds the program by the first word before it reads "%%" as "%": the shell starts it.
+        {"\"/opt/100%/korvel\" %1", R"(/bin/sh -c "exec \\"\\$0\\" \\"\\$@\\"" /opt/100%%/korvel %f)"},
         // Reserved characters are escaped inside the quotes; "%" doubles; then the value's
         // own escaping doubles every backslash.
         {QuoteProgram("/a$b/x\\y/korvel") + " %1", "\"/a\\\\$b/x\\\\\\\\y/korvel\" %f"},
@@ -93,6 +94,9 @@ protected:
         return file ? file->get("Default Applications", mimeType) : std::nullopt;
     }
     std::string mimeOf(std::size_t index) const { return MimeTypesOf(index).front(); }
+    std::string told() const {
+        return associations_->ReadRegString(registry::kCurrentUser, kProblemKey, kProblemValue, "");
+    }
 
     fs::path program_;
     korvel::test::TempFolder registry_;
@@ -244,17 +248,26 @@ TEST_F(XdgBridgeTest, AListThatMustNotBeWrittenIsLeftAsItIsAndTheTypeStaysUnasso
         EXPECT_EQ(c.read(file), before);
         EXPECT_FALSE(associations_->IsAssociated(".mkv", "Korvel.mkv"));
         EXPECT_TRUE(fs::exists(bridge_->playerEntryFile())) << "Open With offers the player all the same";
-        const auto again = bridge_->sync();
-        EXPECT_FALSE(again.inLine()) << "the desktop still differs from what the store asks";
-        EXPECT_FALSE(again.newProblem) << "told once";
+        EXPECT_NE(told(), "") << "the problem is kept, to be told once";
 
         fs::permissions(file, fs::perms::owner_all);
         fs::remove_all(file);
         associations_->AssociateType(3);
         EXPECT_TRUE(associations_->IsAssociated(".mkv", "Korvel.mkv")) << "a list that can be written again";
         EXPECT_EQ(defaultFor(mimeOf(3)), "korvel.desktop;");
+        EXPECT_EQ(told(), "") << "nothing left to tell";
         associations_->DeassociateType(3);
     }
+
+    // A problem that stays is not told again.
+    associations_->AssociateType(3);
+    fs::permissions(bridge_->mimeAppsFile(), fs::perms::owner_read);
+    associations_->DeassociateType(3);
+    const auto again = bridge_->sync();
+    EXPECT_FALSE(again.inLine());
+    EXPECT_EQ(again.problem, told());
+    EXPECT_FALSE(again.newProblem);
+    fs::permissions(bridge_->mimeAppsFile(), fs::perms::owner_all);
 }
 
 // The entries launch the program with the file as one argument, wherever the program folder is:
@@ -308,8 +321,10 @@ TEST_F(XdgBridgeTest, TheDesktopToolsSeeTheDefaultsComeAndGo) {
     for (std::size_t i = 0; i < kTypeCount; ++i) {
         const std::string type = mimeOf(i);
         SCOPED_TRACE(type);
-        EXPECT_EQ(testing::RunTool({"xdg-mime", "query", "default", type}),
-                  flags[i] ? "korvel.desktop" : "other.desktop");
+        // A type of our own had no program before: no default to give back.
+        if (flags[i] || type.find("x-korvel") == std::string::npos)
+            EXPECT_EQ(testing::RunTool({"xdg-mime", "query", "default", type}),
+                      flags[i] ? "korvel.desktop" : "other.desktop");
         if (testing::RunTool({"gio", "version"}) == "<missing>") continue;
         const std::string offered = testing::RunTool({"gio", "mime", type});
         // "Registered applications:" up to "Recommended applications:", one id a line.
