@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
     app::ScreenSaverInhibitor screenSaver;
 
     // The tray icon of libquillon.so; its right button opens the File popup once the event is done.
-    winsys::QtShell shell(ws);
+    winsys::QtShell shell(ws, QDBusConnection::sessionBus());  // the one session connection, shared with MPRIS
     const auto openFilePopup = [&menus] {
         QTimer::singleShot(0, &menus, [&menus] { menus.openPopup(ui::menus::kTrayPopup, QCursor::pos()); });
     };

@@ -4,19 +4,29 @@
 #include "player/core/tolerant.h"
 #include "player/probe/media_probe.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace korvel::core {
 
 namespace {
 constexpr const char* kCaption = "Korvel";
 constexpr std::string_view kCancelKey = "CancelAdding";
+// The most messages one box lists: a box taller than the screen would hide its own button.
+constexpr std::size_t kMostListed = 20;
 }  // namespace
 
+std::string AlreadyInPlaylistText(const std::string& title) {
+    return "\"" + title + "\" is already in your playlist";
+}
+
 Adding::Adding(Playlist& playlist, PlaylistControl& list, MediaProber& prober, common::MessagePort& messages,
-               PlayerEvents& events, CommandStates& commands, AddingHost& host)
+               sys::Clock& clock, PlayerEvents& events, CommandStates& commands, AddingHost& host)
     : playlist_(playlist),
       list_(list),
       prober_(prober),
       messages_(messages),
+      clock_(clock),
       events_(events),
       commands_(commands),
       host_(host) {
@@ -89,6 +99,12 @@ void Adding::commitReady() {
         tolerant("adding a file", [&] { LoadThumb(pending.request, pending.outcome); });
         ++batchDone_;
     }
+    // The files sent from outside are all in: what they had to say goes out in one box, once
+    // the event loop has taken what else was sent at the same moment.
+    if (queue_.empty() && !gathered_.empty() && !tellPosted_) {
+        tellPosted_ = true;
+        clock_.post([this] { tellGathered(); });
+    }
     if (queue_.empty()) {
         batchTotal_ = batchDone_ = 0;
         commands_.setEnabled(kCancelKey, false);
@@ -101,6 +117,7 @@ void Adding::Cancel() {
     prober_.CancelAll();
     queue_.clear();
     queuedPaths_.clear();
+    gathered_.clear();
     batchTotal_ = batchDone_ = 0;
     commands_.setEnabled(kCancelKey, false);
     updateStatus();
@@ -118,15 +135,46 @@ void Adding::updateStatus() {
     events_.update(status_, std::move(text), &PlayerListener::statusChanged);
 }
 
+void Adding::tell(const AddRequest& request, const common::RecordedMessages::Message& message) {
+    if (request.fromOutside)
+        gathered_.push_back(message);
+    else
+        messages_.showMessage(message.text, message.icon, message.caption);
+}
+
+void Adding::tellGathered() {
+    tellPosted_ = false;
+    // Files still on their way, or a commit in a box of its own: told when that one is done.
+    if (!queue_.empty() || gathered_.empty() || committing_) return;
+    // Files sent while the box waits for the user wait for it, and are told in the next one.
+    committing_ = true;
+    tolerant("telling about the files sent", [&] { showGathered(); });
+    committing_ = false;
+    commitReady();
+}
+
+void Adding::showGathered() {
+    const std::vector<common::RecordedMessages::Message> told = std::exchange(gathered_, {});
+    if (told.size() == 1) return messages_.showMessage(told[0].text, told[0].icon, told[0].caption);
+    // One box for them all, as grave as the gravest of them (the icons are in rising order).
+    std::string text;
+    auto icon = common::MessageIcon::Information;
+    for (std::size_t i = 0; i < told.size(); ++i) {
+        icon = std::max(icon, told[i].icon);
+        if (i < kMostListed) text += (i ? "\n\n" : "") + told[i].text;
+    }
+    if (told.size() > kMostListed) text += "\n\n... and " + std::to_string(told.size() - kMostListed) + " more.";
+    messages_.showMessage(text, icon, kCaption);
+}
+
 void Adding::LoadThumb(const AddRequest& request, const ProbeOutcome& outcome) {
     if (playlist_.containsPath(request.path)) {
-        messages_.showMessage("\"" + request.title + "\" is already in your playlist", common::MessageIcon::Information,
-                              kCaption);
+        tell(request, {AlreadyInPlaylistText(request.title), common::MessageIcon::Information, kCaption});
     } else {
-        for (const auto& note : outcome.notes) messages_.showMessage(note.text, note.icon, note.caption);
+        for (const auto& note : outcome.notes) tell(request, note);
         if (!outcome.ok) {
-            messages_.showMessage(probe::CannotOpenFileText(request.path, outcome.reason),
-                                  common::MessageIcon::Exclamation, kCaption);
+            tell(request, {probe::CannotOpenFileText(request.path, outcome.reason), common::MessageIcon::Exclamation,
+                           kCaption});
             return;
         }
         playlist_.Append(request.title, outcome.picture, request.path, outcome.report);

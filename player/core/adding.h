@@ -4,6 +4,7 @@
 // the results join the playlist here, on the player's thread, strictly in arrival order, so the
 // list ends up as one probe after another would have left it.
 
+#include "platform/system/clock.h"
 #include "player/common/message_port.h"
 #include "player/core/events.h"
 #include "player/core/media_prober.h"
@@ -30,19 +31,31 @@ struct AddRequest {
     std::string path;
     bool playOption = false;  // play in full screen
     bool forcePlay = false;   // play the entry once it is in the list
+    // Sent by another program (a second start, MPRIS): what it has to say about this file waits
+    // for one box with what the other files sent meanwhile have to say, so that a program can
+    // never stack up boxes on the user's screen.
+    bool fromOutside = false;
 };
+
+// The message for a file that is in the playlist already.
+std::string AlreadyInPlaylistText(const std::string& title);
 
 class Adding {
 public:
     Adding(Playlist& playlist, PlaylistControl& list, MediaProber& prober, common::MessagePort& messages,
-           PlayerEvents& events, CommandStates& commands, AddingHost& host);
+           sys::Clock& clock, PlayerEvents& events, CommandStates& commands, AddingHost& host);
 
     // Queues the requests and starts their probes. Files enter the playlist in the order they
     // arrived, as their probes finish; a call from inside a message box of an earlier file
     // only queues.
     void Add(std::vector<AddRequest> requests);
-    // Drops every file still queued and ends their probes; entries already added stay.
+    // Drops every file still queued and ends their probes, and what files sent from outside
+    // had still to say; entries already added stay.
     void Cancel();
+    // The path is in the playlist or waiting to join it.
+    bool holds(const std::string& path) const {
+        return playlist_.containsPath(path) || queuedPaths_.count(path) != 0;
+    }
 
     // "Adding 3 of 40..." while several files are on their way; "" otherwise.
     const std::string& statusText() const { return status_; }
@@ -65,11 +78,16 @@ private:
     void LoadThumb(const AddRequest& request, const ProbeOutcome& outcome);
     void forget(const std::string& path);
     void updateStatus();
+    // A message about a file: at once, or kept for the box of the files sent from outside.
+    void tell(const AddRequest& request, const common::RecordedMessages::Message& message);
+    void tellGathered();
+    void showGathered();
 
     Playlist& playlist_;
     PlaylistControl& list_;
     MediaProber& prober_;
     common::MessagePort& messages_;
+    sys::Clock& clock_;
     PlayerEvents& events_;
     CommandStates& commands_;
     AddingHost& host_;
@@ -81,6 +99,8 @@ private:
     int batchTotal_ = 0;  // files queued since the queue was last empty
     int batchDone_ = 0;
     std::string status_;
+    std::vector<common::RecordedMessages::Message> gathered_;  // for the box of files from outside
+    bool tellPosted_ = false;
 };
 
 }  // namespace korvel::core

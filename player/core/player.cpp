@@ -20,7 +20,7 @@ Player::Player(PlayerPorts ports, PlayerEnvironment environment)
       transport_(p_.engines, p_.view, p_.clock, commands_, events_, [this] { position_.ResetProgress(); }),
       position_(transport_, p_.clock, commands_, events_, [this] { playlist_.EndOfItem(); }),
       playlist_(p_.list, commands_, events_, *this),
-      adding_(playlist_, p_.list, p_.prober, p_.messages, events_, commands_, *this),
+      adding_(playlist_, p_.list, p_.prober, p_.messages, p_.clock, events_, commands_, *this),
       startup_({p_.view, p_.list, p_.store, p_.channel, p_.clock, p_.maps, commands_, transport_, position_,
                 playlist_, adding_, *this, p_.tray, p_.associations},
                std::move(environment)),
@@ -79,10 +79,16 @@ void Player::OpenFiles(bool Append) {
     AddFiles(paths, !Append);
 }
 
-void Player::AddFiles(const std::vector<std::string>& paths, bool playFirst) {
+void Player::AddFiles(const std::vector<std::string>& paths, bool playFirst) { queueFiles(paths, playFirst, false); }
+
+void Player::AddFilesFromOutside(const std::vector<std::string>& paths, bool playFirst) {
+    queueFiles(paths, playFirst, true);
+}
+
+void Player::queueFiles(const std::vector<std::string>& paths, bool playFirst, bool fromOutside) {
     std::vector<AddRequest> requests;
     for (const std::string& path : paths)
-        requests.push_back({FileNameOfPath(path), path, false, playFirst && requests.empty()});
+        requests.push_back({FileNameOfPath(path), path, false, playFirst && requests.empty(), fromOutside});
     adding_.Add(std::move(requests));
 }
 

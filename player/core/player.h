@@ -86,6 +86,10 @@ public:
     void CancelAdding() { adding_.Cancel(); }
     void OpenFiles(bool Append);
     void AddFiles(const std::vector<std::string>& paths, bool playFirst) override;
+    // Files another program sent (MPRIS): what they have to say waits for one box together.
+    void AddFilesFromOutside(const std::vector<std::string>& paths, bool playFirst);
+    // The path is in the playlist or on its way there.
+    bool HoldsFile(const std::string& path) const { return adding_.holds(path); }
     // Files dropped on the video: the playable ones are added, the first plays at once.
     void VideoPanelDrop(const std::vector<std::string>& paths);
     // Files dropped on the playlist.
@@ -197,6 +201,7 @@ public:
 
 private:
     void runButton(ChromeButton button, std::string_view ButtonRow::*action);
+    void queueFiles(const std::vector<std::string>& paths, bool playFirst, bool fromOutside);
     // StartupHost
     void setCaption(const std::string& text) override;
     void updateTitle() override;

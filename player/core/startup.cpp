@@ -207,7 +207,7 @@ void Startup::handOver(const std::string& text) {
     if (common::endsWith(path, kAddMarker)) path.erase(path.size() - std::min<std::size_t>(5, path.size()));
     // A sender names its file by its full path; anything else names no file of ours.
     if (!std::filesystem::path(path).is_absolute()) return;
-    p_.adding.Add({{FileNameOfPath(path), path, settings_.LaunchFiles != 0, false}});
+    p_.adding.Add({{FileNameOfPath(path), path, settings_.LaunchFiles != 0, false, true}});
 }
 
 int Startup::Unload() {

@@ -38,6 +38,12 @@ bool MprisBridge::refusedAsTooLong(const QString& argument) {
     return true;
 }
 
+bool MprisBridge::refusedAsListed(const std::string& path) {
+    if (!player_.HoldsFile(path)) return false;
+    refuse(QString::fromStdString(core::AlreadyInPlaylistText(core::FileNameOfPath(path))));
+    return true;
+}
+
 bool MprisBridge::refusedAsNoTrackId(const QDBusObjectPath& id) {
     if (refusedAsTooLong(id.path())) return true;
     if (!id.path().startsWith(QLatin1String("/org/mpris/"))) return false;
@@ -167,7 +173,8 @@ void MprisBridge::OpenUri(const QString& uri) {
     if (refusedAsTooLong(uri)) return;
     const MediaUri media = LocalMediaPath(uri);
     if (media.path.empty()) return refuse(media.error);
-    player_.AddFiles({media.path}, true);
+    if (refusedAsListed(media.path)) return;
+    player_.AddFilesFromOutside({media.path}, true);
 }
 
 QList<QDBusObjectPath> MprisBridge::tracks() const {
@@ -209,7 +216,8 @@ void MprisBridge::AddTrack(const QString& uri, const QDBusObjectPath& afterTrack
     if (afterTrack.path() != kNoTrack && refusedAsNoTrackId(afterTrack)) return;
     const MediaUri media = LocalMediaPath(uri);
     if (media.path.empty()) return refuse(media.error);
-    player_.AddFiles({media.path}, setAsCurrent);
+    if (refusedAsListed(media.path)) return;
+    player_.AddFilesFromOutside({media.path}, setAsCurrent);
 }
 
 // An id of no entry in the list changes nothing, as MPRIS says.

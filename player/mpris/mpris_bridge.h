@@ -5,7 +5,9 @@
 // argument longer than any path (or a list of more ids than any playlist holds) is refused
 // with LimitsExceeded before any work; a value MPRIS calls invalid (a track id under
 // /org/mpris, "no track" included, where a track is meant; a URI of no local media file) is
-// refused with InvalidArgs; what MPRIS says to ignore (an id of no track in the list, a
+// refused with InvalidArgs, and so is a file already in the list or on its way there (with the
+// words the player's box would have had: a caller must not be able to stack boxes up on the
+// user's screen); what MPRIS says to ignore (an id of no track in the list, a
 // position outside the track) is ignored. A property value the player cannot use (a loop
 // status of no name, a rate or volume that is no number) is ignored, as MPRIS allows: QtDBus
 // gives a property setter no way to answer with an error.
@@ -82,6 +84,8 @@ private:
     void refuse(const QString& message);
     // True (and the caller told) when a string argument is longer than kLongestArgument.
     bool refusedAsTooLong(const QString& argument);
+    // True (and the caller told) when the file is in the playlist or waiting to join it.
+    bool refusedAsListed(const std::string& path);
     // True (and the caller told) when an id is too long or lies under /org/mpris, where no
     // track id may ("no track" among them).
     bool refusedAsNoTrackId(const QDBusObjectPath& id);

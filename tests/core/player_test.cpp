@@ -50,7 +50,14 @@ protected:
     sys::MemoryKeyValueStore store;
     test::FakeChannel channel;
     test::FakeProber prober;
-    common::RecordedMessages messages;
+    // Message boxes; whileShown runs while a box waits for the user.
+    struct Boxes : common::RecordedMessages {
+        std::function<void()> whileShown;
+        void showMessage(const std::string& text, common::MessageIcon icon, const std::string& caption) override {
+            RecordedMessages::showMessage(text, icon, caption);
+            if (whileShown) std::exchange(whileShown, nullptr)();
+        }
+    } messages;
     engine::FakeEngine engines;
     sys::FakeClock clock;
     NameMaps maps;
@@ -415,6 +422,64 @@ TEST_F(PlayerTest, AddingRefusesDuplicatesAndUnreadableFiles) {
     // A duplicate with forcePlay plays the last entry.
     player.LoadThumb("a.mkv", "/m/a.mkv", false, true);
     EXPECT_EQ(player.CurrentFile(), "/m/A.mkv");
+}
+
+// Other programs (second starts, MPRIS) may send files by the hundred: what those files have to
+// say is told in one box once they are all in, and what comes while that box waits is told in
+// the next one; never a box per file.
+TEST_F(PlayerTest, WhatFilesSentFromOutsideHaveToSayIsToldInOneBox) {
+    Player player = make();
+    player.Load("");
+    player.AddFiles({"/m/a.mkv"}, false);
+    prober.hold = true;
+    for (const char* text : {"/m/a.mkv *Add", "/m/bad.mkv", "/m/c.mkv", "/m/a.mkv", "/m/c.mkv *Add"})
+        player.CommandTextChanged(text);
+    clock.processPendingEvents();
+    prober.releaseAll();
+    EXPECT_TRUE(messages.shown.empty());  // not before the event loop has taken what came with them
+    messages.whileShown = [&] {
+        player.CommandTextChanged("/m/bad2.mkv");
+        player.CommandTextChanged("/m/a.mkv");
+        clock.processPendingEvents();
+        prober.releaseAll();
+    };
+    clock.processPendingEvents();
+    EXPECT_EQ(list.rows, (std::vector<std::string>{"a.mkv", "c.mkv"}));
+    ASSERT_EQ(messages.shown.size(), 2u);
+    const std::string duplicate = "\"a.mkv\" is already in your playlist";
+    const std::string bad = "Cannot open file </m/bad.mkv>\r\nUnsupported file format or the file is corrupted.";
+    EXPECT_EQ(messages.shown[0].text, duplicate + "\n\n" + bad + "\n\n" + duplicate + "\n\n" +
+                                          "\"c.mkv\" is already in your playlist");
+    EXPECT_EQ(messages.shown[0].icon, common::MessageIcon::Exclamation);  // the gravest of them
+    EXPECT_EQ(messages.shown[0].caption, "Korvel");
+    // What came while the box waited: the next box, once the first is closed.
+    EXPECT_EQ(messages.shown[1].text,
+              "Cannot open file </m/bad2.mkv>\r\nUnsupported file format or the file is corrupted.\n\n" + duplicate);
+
+    // A box lists twenty; the rest are counted.
+    messages.shown.clear();
+    for (int i = 0; i < 25; ++i) player.CommandTextChanged("/m/bad" + std::to_string(100 + i) + ".mkv");
+    clock.processPendingEvents();
+    prober.releaseAll();
+    clock.processPendingEvents();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.shown[0].text.find("</m/bad119.mkv>"), std::string::npos);
+    EXPECT_EQ(messages.shown[0].text.find("</m/bad120.mkv>"), std::string::npos);
+    EXPECT_TRUE(messages.shown[0].text.ends_with("\n\n... and 5 more."));
+
+    // A file the user adds is told at once, as before; cancelling drops what was left to tell.
+    messages.shown.clear();
+    player.CommandTextChanged("/m/bad3.mkv");
+    clock.processPendingEvents();
+    prober.releaseAll();
+    player.AddFiles({"/m/c.mkv"}, false);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "\"c.mkv\" is already in your playlist");
+    player.CancelAdding();
+    clock.processPendingEvents();
+    EXPECT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(player.HoldsFile("/m/c.mkv"));
+    EXPECT_FALSE(player.HoldsFile("/m/bad3.mkv"));
 }
 
 TEST_F(PlayerTest, AddingSeveralFilesShowsHowFarItHasGot) {

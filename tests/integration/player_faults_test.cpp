@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <csignal>
 #include <sstream>
 
@@ -63,6 +64,18 @@ protected:
     }
     static bool waitFor(const std::function<bool()>& cond, std::chrono::milliseconds timeout) {
         return PlayerSandbox::waitFor(cond, timeout);
+    }
+    // A window of the player that was not there before (a message box); empty when none came.
+    QString newBox(pid_t pid, const QStringList& before, std::chrono::milliseconds timeout) {
+        QString box;
+        waitFor(
+            [&] {
+                for (const QString& window : windows(pid))
+                    if (!before.contains(window)) box = window;
+                return !box.isEmpty();
+            },
+            timeout);
+        return box;
     }
 };
 
@@ -120,15 +133,8 @@ TEST_F(PlayerFaults, SecondStartEndsAtOnceWhileAMessageBoxWaits) {
     // The same file again: the running player says so in a box that waits for the user.
     const pid_t duplicate = sandbox.start({clips[0], "*Add"});
     EXPECT_EQ(sandbox.waitExit(duplicate, 20s), 0);
-    QString box;
-    ASSERT_TRUE(waitFor(
-        [&] {
-            for (const QString& window : windows(player))
-                if (!before.contains(window)) box = window;
-            return !box.isEmpty();
-        },
-        20s))
-        << sandbox.log(player);
+    const QString box = newBox(player, before, 20s);
+    ASSERT_FALSE(box.isEmpty()) << sandbox.log(player);
     EXPECT_NE(sandbox.log(player).find("is already in your playlist"), std::string::npos);
 
     // The next start ends while the box still waits for its answer: it never waited on it.
@@ -170,6 +176,45 @@ TEST_F(PlayerFaults, FilesSentAtOnceAllArriveInTheirOrder) {
     ASSERT_EQ(entries.size(), 41);
     for (int i = 0; i < 40; ++i) EXPECT_EQ(entries[i].value(QStringLiteral("xesam:url")).toString(), fileUrl(files[i]));
     EXPECT_EQ(entries[40].value(QStringLiteral("xesam:url")).toString(), fileUrl(clips[0]));
+}
+
+// A client asking again and again for a file the list has is answered over D-Bus each time,
+// and the user sees no box; files it sends together that cannot be read are told in one box.
+TEST_F(PlayerFaults, RepeatedAndUnreadableFilesFromAClientRaiseNoPileOfBoxes) {
+    const pid_t player = startPlayer({clips[0], "*Add"});
+    ASSERT_TRUE(waitFor([&] { return trackCount() == 1; }, 20s));
+    QStringList before;
+    ASSERT_TRUE(waitFor([&] { return !(before = windows(player)).isEmpty(); }, 10s));
+    const QVariant noTrack = QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack")));
+    int refused = 0;
+    for (int i = 0; i < 50; ++i) {
+        const QDBusMessage reply = call(kTrackList, QStringLiteral("AddTrack"), {fileUrl(clips[0]), noTrack, false});
+        if (reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs") &&
+            reply.errorMessage() == QStringLiteral("\"clip0.mkv\" is already in your playlist"))
+            ++refused;
+    }
+    EXPECT_EQ(refused, 50);
+    EXPECT_EQ(windows(player), before);
+    EXPECT_EQ(sandbox.log(player).find("korvel.messages:"), std::string::npos) << sandbox.log(player);
+
+    std::vector<std::string> broken;
+    for (int i = 0; i < 5; ++i) {
+        broken.push_back((sandbox.root() / ("broken" + std::to_string(i) + ".mkv")).string());
+        std::ofstream(broken.back()) << "not a film";
+    }
+    for (const std::string& file : broken) {
+        QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kTrackList, QStringLiteral("AddTrack"));
+        message.setArguments({fileUrl(file), noTrack, false});
+        connection->asyncCall(message);
+    }
+    const QString box = newBox(player, before, 30s);
+    ASSERT_FALSE(box.isEmpty()) << sandbox.log(player);
+    const std::string log = sandbox.log(player);
+    EXPECT_EQ(logged(player, "korvel.messages:").size(), 1u) << log;
+    for (const std::string& file : broken) EXPECT_NE(log.find("Cannot open file <" + file + ">"), std::string::npos) << file;
+    key(box, QStringLiteral("Return"));
+    EXPECT_TRUE(waitFor([&] { return windows(player) == before; }, 10s));
+    EXPECT_EQ(trackCount(), 1);
 }
 
 TEST_F(PlayerFaults, VolumeHoldsAcrossEntries) {

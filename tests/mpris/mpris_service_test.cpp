@@ -529,6 +529,40 @@ TEST_F(MprisServiceTest, BadArgumentsAreRefusedWithAnErrorAndChangeNothing) {
     EXPECT_EQ(status(), "Paused");
 }
 
+// A file in the list or on its way there is known when the call comes: the caller hears it, in
+// the words of the player's box, and no box appears, however often it asks. What only the probe
+// finds out about files sent together is told in one box.
+TEST_F(MprisServiceTest, WhatIsKnownAtOnceIsAnsweredAndTheRestToldInOneBox) {
+    start();
+    const QVariant noTrack = QVariant::fromValue(QDBusObjectPath(kNoTrack));
+    const std::string a = media("a.mkv"), b = media("b.mkv");
+    ok(kTrackList, "AddTrack", {FileUrl(a), noTrack, false});
+    prober_.hold = true;
+    ok(kTrackList, "AddTrack", {FileUrl(b), noTrack, false});
+    for (int i = 0; i < 50; ++i) {
+        const std::string& file = i % 2 ? b : a;
+        const QDBusMessage reply = i % 5 == 4 ? call(kPlayer, "OpenUri", {FileUrl(file)})
+                                              : call(kTrackList, "AddTrack", {FileUrl(file), noTrack, true});
+        EXPECT_EQ(reply.errorName(), "org.freedesktop.DBus.Error.InvalidArgs") << i;
+        EXPECT_EQ(reply.errorMessage().toStdString(),
+                  "\"" + fs::path(file).filename().string() + "\" is already in your playlist");
+    }
+    prober_.releaseAll();
+    clock_.processPendingEvents();
+    EXPECT_TRUE(messages_.shown.empty());
+    EXPECT_EQ(tracks().size(), 2);
+    EXPECT_EQ(engineCount("add " + a), 0);
+
+    const std::string bad1 = media("bad1.mkv"), bad2 = media("bad2.mkv");
+    for (const std::string& file : {bad1, bad2}) ok(kTrackList, "AddTrack", {FileUrl(file), noTrack, false});
+    prober_.releaseAll();
+    clock_.processPendingEvents();
+    ASSERT_EQ(messages_.shown.size(), 1u);
+    for (const std::string& file : {bad1, bad2})
+        EXPECT_NE(messages_.shown[0].text.find("Cannot open file <" + file + ">"), std::string::npos);
+    EXPECT_EQ(prober_.probed.size(), 4u);
+}
+
 TEST_F(MprisServiceTest, ChangesMadeOutsideMprisAreToldWithoutBeingAskedFor) {
     start();
     ok(kPlayer, "OpenUri", {FileUrl(media("a.mkv"))});

@@ -1,11 +1,19 @@
 #include "platform/winsys/qt/qt_shell.h"
 
+#include "platform/winsys/qt/status_notifier_item.h"
+
 #include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <cstring>
 
 #include <QApplication>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusReply>
+#include <QDBusServiceWatcher>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
@@ -14,15 +22,27 @@
 #include <QScreen>
 #include <QStyle>
 #include <QSystemTrayIcon>
-#include <QTimer>
 #include <QWidget>
 
 namespace korvel::winsys {
 
 namespace {
 
-constexpr int kTrayWatchMs = 500;
+constexpr char kNotifications[] = "org.freedesktop.Notifications";
+constexpr char kNotificationsPath[] = "/org/freedesktop/Notifications";
 constexpr int kBalloonShownMs = 10000;  // what the shell gives a balloon without its own timer
+
+QImage imageOf(const Shell& shell, HICON handle) {
+    if (const IconImage* image = shell.iconImage(handle)) {
+        if (!image->file.empty()) return QImage(QString::fromStdString(image->file));
+        if (image->width > 0 && image->height > 0 &&
+            image->argb.size() == std::size_t(image->width) * std::size_t(image->height))
+            return QImage(reinterpret_cast<const uchar*>(image->argb.data()), image->width, image->height,
+                          QImage::Format_ARGB32)
+                .copy();
+    }
+    return {};
+}
 
 QIcon iconOf(const Shell& shell, HICON handle) {
     if (const IconImage* image = shell.iconImage(handle)) {
@@ -184,22 +204,36 @@ private:
     int stemX_ = kStemInset;
 };
 
-QtShell::QtShell(WindowSystem& ws, QObject* parent) : QObject(parent), ws_(ws) {
+QtShell::QtShell(WindowSystem& ws, QDBusConnection bus, QObject* parent)
+    : QObject(parent), ws_(ws), bus_(std::move(bus)) {
     tray_ = trayIdentity();
     watchTrayWindow();
     qApp->installNativeEventFilter(this);
+    if (bus_.isConnected()) {
+        // The bus tells when the watcher comes, goes or is replaced; asked once, then heard.
+        auto* watch = new QDBusServiceWatcher(QLatin1String(kStatusNotifierWatcher), bus_,
+                                              QDBusServiceWatcher::WatchForOwnerChange, this);
+        connect(watch, &QDBusServiceWatcher::serviceOwnerChanged, this,
+                [this](const QString&, const QString&, const QString& owner) {
+                    watcher_ = owner;
+                    reconsider();
+                });
+        if (const QDBusReply<QString> owner = bus_.interface()->serviceOwner(QLatin1String(kStatusNotifierWatcher));
+            owner.isValid())
+            watcher_ = owner.value();
+        bus_.connect(QLatin1String(kNotifications), QLatin1String(kNotificationsPath), QLatin1String(kNotifications),
+                     QStringLiteral("ActionInvoked"), this, SLOT(notificationAction(uint, QString)));
+    }
+    shown_ = !watcher_.isEmpty() ? watcher_ : tray_ ? QString::number(tray_) : QString();
     ws_.shell().setTrayHost(this);
     ws_.shell().setTipPresenter(this);
-    watch_ = new QTimer(this);
-    watch_->setInterval(kTrayWatchMs);
-    connect(watch_, &QTimer::timeout, this, &QtShell::checkTray);
-    watch_->start();
 }
 
 QtShell::~QtShell() {
     qApp->removeNativeEventFilter(this);
     ws_.shell().setTipPresenter(nullptr);
     ws_.shell().setTrayHost(nullptr);
+    for (auto& [key, item] : items_) delete item;
     for (auto& [key, icon] : icons_) delete icon;
     for (auto& [hwnd, popup] : tips_) delete popup.data();
 }
@@ -280,7 +314,7 @@ bool QtShell::nativeEventFilter(const QByteArray& type, void* message, qintptr*)
 void QtShell::trayWindowGone() {
     if (tray_ == 0) return;
     tray_ = 0;
-    ws_.shell().trayGone();
+    reconsider();
     checkTray();  // a new tray may already be there, even under the same window id
 }
 
@@ -294,11 +328,11 @@ unsigned long QtShell::trayIdentity() {
             if (!owner) return 0;
             unsigned long window = owner->owner;
             free(owner);
-            // Also a tray Qt itself reaches another way (a StatusNotifier host) counts.
-            return window ? window : (QSystemTrayIcon::isSystemTrayAvailable() ? 1 : 0);
+            return window;
         }
     }
-    return QSystemTrayIcon::isSystemTrayAvailable() ? 1 : 0;
+    // Elsewhere only the D-Bus tray is reached.
+    return 0;
 }
 
 void QtShell::checkTray() {
@@ -306,34 +340,102 @@ void QtShell::checkTray() {
     if (now == tray_) return;
     tray_ = now;
     watchTrayWindow();
-    if (now)
-        ws_.shell().trayAppeared();
-    else
-        ws_.shell().trayGone();
+    reconsider();
 }
 
-bool QtShell::available() { return tray_ != 0; }
+void QtShell::reconsider() {
+    // The watcher comes first: where a desktop has both, its X tray is most likely a bridge to it.
+    const QString now = !watcher_.isEmpty() ? watcher_ : tray_ ? QString::number(tray_) : QString();
+    if (now == shown_) return;
+    shown_ = now;
+    // The icons go and their owners hear "TaskbarCreated", so they add them again where the
+    // tray now is.
+    if (now.isEmpty())
+        ws_.shell().trayGone();
+    else
+        ws_.shell().trayAppeared();
+}
+
+bool QtShell::available() { return !shown_.isEmpty(); }
+
+void QtShell::activated(HWND owner, UINT id, int why) {
+    // The platform's mouse messages, as a click on the icon sends them.
+    UINT down = 0, up = 0;
+    switch (why) {
+        case QSystemTrayIcon::Trigger: down = WM_LBUTTONDOWN, up = WM_LBUTTONUP; break;
+        case QSystemTrayIcon::DoubleClick: down = WM_LBUTTONDBLCLK; break;
+        case QSystemTrayIcon::Context: down = WM_RBUTTONDOWN, up = WM_RBUTTONUP; break;
+        case QSystemTrayIcon::MiddleClick: down = WM_MBUTTONDOWN, up = WM_MBUTTONUP; break;
+        default: return;
+    }
+    QPointer<QtShell> alive(this);
+    ws_.shell().iconMouse(owner, id, down);
+    if (up && alive) ws_.shell().iconMouse(owner, id, up);
+}
+
+void QtShell::showOnBus(const NotifyIconView& view) {
+    StatusNotifierItem*& item = items_[{view.owner, view.id}];
+    if (!item) {
+        item = new StatusNotifierItem(bus_, this);
+        if (!item->registered()) {
+            // Another icon of this program holds the item's place on the bus.
+            qWarning("korvel: a second tray icon cannot be shown on the D-Bus tray");
+            delete std::exchange(item, nullptr);
+            items_.erase({view.owner, view.id});
+            return;
+        }
+        const HWND owner = view.owner;
+        const UINT id = view.id;
+        connect(item, &StatusNotifierItem::activated, this,
+                [this, owner, id](QSystemTrayIcon::ActivationReason why) { activated(owner, id, why); });
+        item->setIcon(imageOf(ws_.shell(), view.icon));
+        item->setToolTip(QString::fromStdString(view.tip));
+        item->setHidden(view.hidden);
+        item->announce();
+        return;
+    }
+    item->setIcon(imageOf(ws_.shell(), view.icon));
+    item->setToolTip(QString::fromStdString(view.tip));
+    item->setHidden(view.hidden);
+}
+
+// A balloon on the D-Bus tray is a desktop notification; its click comes back as its default
+// action.
+void QtShell::notifyOnBus(const NotifyIconView& view) {
+    if (view.infoText.empty()) return;  // a notification leaves by itself
+    QDBusMessage notify = QDBusMessage::createMethodCall(QLatin1String(kNotifications), QLatin1String(kNotificationsPath),
+                                                         QLatin1String(kNotifications), QStringLiteral("Notify"));
+    static const char* const kIcons[] = {"", "dialog-information", "dialog-warning", "dialog-error"};
+    notify << QString::fromStdString(view.tip) << uint(0) << QString::fromLatin1(kIcons[view.infoFlags & 3])
+           << QString::fromStdString(view.infoTitle) << QString::fromStdString(view.infoText)
+           << QStringList{QStringLiteral("default"), QString()} << QVariantMap() << kBalloonShownMs;
+    auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(notify), this);
+    const std::pair<HWND, UINT> key{view.owner, view.id};
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this, key](QDBusPendingCallWatcher* call) {
+        const QDBusPendingReply<uint> reply = *call;
+        if (reply.isValid()) notifications_[reply.value()] = key;
+        call->deleteLater();
+    });
+}
+
+void QtShell::notificationAction(uint id, const QString& action) {
+    auto it = notifications_.find(id);
+    if (it == notifications_.end()) return;
+    const auto [owner, icon] = it->second;
+    notifications_.erase(it);
+    if (action == QLatin1String("default") && items_.count({owner, icon})) ws_.shell().balloonClicked(owner, icon);
+}
 
 void QtShell::showIcon(const NotifyIconView& view) {
+    if (!watcher_.isEmpty()) return showOnBus(view);
+    // Only ever made while no watcher is there, so Qt settles on the X tray for good.
     QSystemTrayIcon*& icon = icons_[{view.owner, view.id}];
     if (!icon) {
         icon = new QSystemTrayIcon(this);
         const HWND owner = view.owner;
         const UINT id = view.id;
-        connect(icon, &QSystemTrayIcon::activated, this, [this, owner, id](QSystemTrayIcon::ActivationReason why) {
-            // The platform's mouse messages, as a click on the icon sends them.
-            UINT down = 0, up = 0;
-            switch (why) {
-                case QSystemTrayIcon::Trigger: down = WM_LBUTTONDOWN, up = WM_LBUTTONUP; break;
-                case QSystemTrayIcon::DoubleClick: down = WM_LBUTTONDBLCLK; break;
-                case QSystemTrayIcon::Context: down = WM_RBUTTONDOWN, up = WM_RBUTTONUP; break;
-                case QSystemTrayIcon::MiddleClick: down = WM_MBUTTONDOWN, up = WM_MBUTTONUP; break;
-                default: return;
-            }
-            QPointer<QtShell> alive(this);
-            ws_.shell().iconMouse(owner, id, down);
-            if (up && alive) ws_.shell().iconMouse(owner, id, up);
-        });
+        connect(icon, &QSystemTrayIcon::activated, this,
+                [this, owner, id](QSystemTrayIcon::ActivationReason why) { activated(owner, id, why); });
         connect(icon, &QSystemTrayIcon::messageClicked, this,
                 [this, owner, id] { ws_.shell().balloonClicked(owner, id); });
     }
@@ -343,6 +445,11 @@ void QtShell::showIcon(const NotifyIconView& view) {
 }
 
 void QtShell::removeIcon(HWND owner, UINT id) {
+    if (auto item = items_.find({owner, id}); item != items_.end()) {
+        item->second->withdraw();     // at once: the icon may be added again right away
+        item->second->deleteLater();  // we may be inside its own signal
+        items_.erase(item);
+    }
     auto it = icons_.find({owner, id});
     if (it == icons_.end()) return;
     QSystemTrayIcon* icon = it->second;
@@ -352,6 +459,7 @@ void QtShell::removeIcon(HWND owner, UINT id) {
 }
 
 void QtShell::showBalloon(const NotifyIconView& view) {
+    if (items_.count({view.owner, view.id})) return notifyOnBus(view);
     auto it = icons_.find({view.owner, view.id});
     if (it == icons_.end()) return;
     if (view.infoText.empty()) {
@@ -418,6 +526,11 @@ void QtShell::hideTip(HWND tip) {
 QSystemTrayIcon* QtShell::trayIcon(HWND owner, UINT id) const {
     auto it = icons_.find({owner, id});
     return it == icons_.end() ? nullptr : it->second;
+}
+
+StatusNotifierItem* QtShell::statusNotifierItem(HWND owner, UINT id) const {
+    auto it = items_.find({owner, id});
+    return it == items_.end() ? nullptr : it->second;
 }
 
 QWidget* QtShell::tipPopup(HWND tip) const {
