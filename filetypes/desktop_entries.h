@@ -1,8 +1,8 @@
 #pragma once
 // The player's desktop entries, written from one place for the package (system-wide) and for
 // the bridge (per user): "korvel.desktop", the player as the application menu and "Open With"
-// show it, listing every MIME type it plays; and "korvel-add.desktop", "Add to Korvel Playlist",
-// an entry of its own in "Open With" (a desktop action gets no file from most launchers).
+// show it, listing every MIME type it plays; and "korvel_playlist_add.desktop", "Add to Korvel
+// Playlist", an entry of its own in "Open With" (a desktop action gets no file from most launchers).
 
 #include <string>
 #include <string_view>
@@ -11,7 +11,10 @@
 namespace korvel::filetypes {
 
 inline constexpr std::string_view kPlayerEntryId = "korvel.desktop";
-inline constexpr std::string_view kAddEntryId = "korvel-add.desktop";
+// Where no default is set (a type only Korvel plays, not ticked) the desktop takes the first entry
+// of mimeinfo.cache, which lists ids in byte order, or of the folder's file list: the add entry's
+// id sorts after the player's either way ("_" after "." and "p" after "d"), so such a file plays.
+inline constexpr std::string_view kAddEntryId = "korvel_playlist_add.desktop";
 
 struct EntryParts {
     std::string execOpen;  // Exec values (see ExecLine)

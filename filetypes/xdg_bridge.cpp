@@ -45,9 +45,8 @@ bool isOurs(std::string_view mimeType) { return mimeType.find("/x-korvel-") != s
 // The player's entry, or one of the per-type entries of earlier versions.
 bool isOurEntry(std::string_view desktopId) {
     return desktopId == kPlayerEntryId ||
-           (desktopId.starts_with("korvel-") && desktopId.ends_with(".desktop") && desktopId != kAddEntryId);
+           (desktopId.starts_with("korvel-") && desktopId.ends_with(".desktop"));
 }
-
 
 // The whole file, nullopt when it exists but cannot be read whole (or is too big to be ours).
 std::optional<std::string> readWhole(const fs::path& file, bool* exists = nullptr) {

@@ -89,7 +89,7 @@ TEST_F(AssociateProgram, AssociatesEveryTypeOnTheDesktopAndGivesThePreviousDefau
     const std::string after = store();
     EXPECT_EQ(after.find("\\shell"), std::string::npos) << after;
     EXPECT_EQ(after.find("DefaultIcon"), std::string::npos) << after;
-    for (const char* entry : {"korvel.desktop", "korvel-add.desktop"})
+    for (const char* entry : {"korvel.desktop", "korvel_playlist_add.desktop"})
         EXPECT_FALSE(fs::exists(folders_.dataHome / "applications" / entry)) << entry;
 
     // The classes are known now, so associating again has to ask; with nobody to ask it is No.

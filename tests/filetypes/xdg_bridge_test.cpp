@@ -26,8 +26,10 @@ namespace {
 namespace fs = std::filesystem;
 using korvel::test::ReadBytes;
 using korvel::test::WriteBytes;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using ::testing::StartsWith;
 
 TEST(ExecLine, CommandsBecomeDesktopEntryExecValues) {
     const struct {
@@ -124,10 +126,11 @@ TEST_F(XdgBridgeTest, AnAssociatedTypeMakesThePlayersEntryTheDefaultAndGivesItBa
                                                             "Exec=" + program_.string() + " %f \"*Add\"\n",
                                                             "MimeType=" + JoinList(AllMimeTypes()) + "\n"})
         EXPECT_THAT(add, HasSubstr(line));
-    if (testing::RunTool({"desktop-file-validate", "--version"}) != "<missing>")
+    if (testing::RunTool({"desktop-file-validate", "--version"}) != "<missing>") {
         EXPECT_EQ(testing::RunTool({"desktop-file-validate", bridge_->playerEntryFile().string(),
                                     bridge_->addEntryFile().string()}),
                   "");
+    }
     EXPECT_EQ(defaultFor(mkv), "korvel.desktop;");
     EXPECT_THAT(list(), HasSubstr("text/plain=gedit.desktop;"));
 
@@ -303,7 +306,8 @@ TEST_F(XdgBridgeTest, EntriesLaunchFromAFolderWithPercentBlanksAndQuotes) {
 }
 
 // Every one of the 24 types offers the player once in "Open With", and "Add to Korvel Playlist",
-// ticked or not; the defaults follow the ticks.
+// ticked or not; the defaults follow the ticks. A type of our own, unticked, has no default: the
+// desktop picks one of our entries, and it must be the one that plays.
 TEST_F(XdgBridgeTest, TheDesktopToolsSeeTheDefaultsComeAndGo) {
     if (testing::RunTool({"xdg-mime", "--version"}) == "<missing>") GTEST_SKIP() << "xdg-utils is not installed";
     std::set<std::string> mimeTypes;
@@ -321,17 +325,20 @@ TEST_F(XdgBridgeTest, TheDesktopToolsSeeTheDefaultsComeAndGo) {
     for (std::size_t i = 0; i < kTypeCount; ++i) {
         const std::string type = mimeOf(i);
         SCOPED_TRACE(type);
-        // A type of our own had no program before: no default to give back.
-        if (flags[i] || type.find("x-korvel") == std::string::npos)
-            EXPECT_EQ(testing::RunTool({"xdg-mime", "query", "default", type}),
-                      flags[i] ? "korvel.desktop" : "other.desktop");
+        const bool ours = flags[i] || type.find("x-korvel") != std::string::npos;
+        EXPECT_EQ(testing::RunTool({"xdg-mime", "query", "default", type}), ours ? "korvel.desktop" : "other.desktop");
         if (testing::RunTool({"gio", "version"}) == "<missing>") continue;
         const std::string offered = testing::RunTool({"gio", "mime", type});
+        if (ours) {
+            const std::string firstLine = offered.substr(0, offered.find('\n'));
+            EXPECT_THAT(firstLine, StartsWith("Default application for"));
+            EXPECT_THAT(firstLine, EndsWith(": korvel.desktop"));
+        }
         // "Registered applications:" up to "Recommended applications:", one id a line.
         const std::size_t from = offered.find("Registered applications:");
         ASSERT_NE(from, std::string::npos) << offered;
         const std::string registered = offered.substr(from, offered.find("Recommended applications:") - from);
-        for (const char* id : {"korvel.desktop", "korvel-add.desktop"}) {
+        for (const char* id : {"korvel.desktop", "korvel_playlist_add.desktop"}) {
             const std::string line = std::string("\t") + id + "\n";
             EXPECT_NE(registered.find(line), std::string::npos) << offered;
             EXPECT_EQ(registered.find(line), registered.rfind(line)) << "offered once: " << offered;
@@ -342,8 +349,9 @@ TEST_F(XdgBridgeTest, TheDesktopToolsSeeTheDefaultsComeAndGo) {
     associations_->ApplyAssociations(flags);
     EXPECT_EQ(list(), previous);
     for (const std::string& type : mimeTypes)
-        if (type.find("x-korvel") == std::string::npos)
+        if (type.find("x-korvel") == std::string::npos) {
             EXPECT_EQ(testing::RunTool({"xdg-mime", "query", "default", type}), "other.desktop") << type;
+        }
 }
 
 }  // namespace

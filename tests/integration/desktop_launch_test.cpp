@@ -19,7 +19,7 @@ protected:
         fs::copy(built / "icons", sandbox.programFolder() / "icons", fs::copy_options::recursive);
     }
     fs::path playerEntry() const { return sandbox.home() / ".local/share/applications/korvel.desktop"; }
-    fs::path addEntry() const { return sandbox.home() / ".local/share/applications/korvel-add.desktop"; }
+    fs::path addEntry() const { return sandbox.home() / ".local/share/applications/korvel_playlist_add.desktop"; }
 };
 
 // Associated from one folder, the player moved to another: its first start there brings the

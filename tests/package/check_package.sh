@@ -65,7 +65,7 @@ layout)
   ;;
 
 desktop_entry)
-  add=$root/usr/share/applications/korvel-add.desktop
+  add=$root/usr/share/applications/korvel_playlist_add.desktop
   desktop-file-validate "$desktop" "$add" || fail "desktop-file-validate"
   grep -qx 'Exec=korvel %f' "$desktop" || fail "the entry does not open one file with korvel"
   # "Add to Korvel Playlist" runs the player's add-only form, for the same types.

@@ -3,7 +3,7 @@
 // per-user entries.
 //
 //   korvel-desktop-files desktop OUT            the player's entry, korvel.desktop
-//   korvel-desktop-files add OUT                "Add to Korvel Playlist", korvel-add.desktop
+//   korvel-desktop-files add OUT                "Add to Korvel Playlist", korvel_playlist_add.desktop
 //   korvel-desktop-files metainfo TEMPLATE OUT  replaces {{media-types}} (<mediatype> lines)
 //   korvel-desktop-files mime OUT               the shared-mime-info package of our own types
 //
