@@ -130,6 +130,11 @@ core::ProbeOutcome ProbeWorkers::probe(WorkerProbe& worker, const std::string& p
     // A FIFO or a device would hold the tool until its time limit; a folder is no media file.
     std::error_code error;
     const auto status = std::filesystem::status(path, error);
+    // A file gone since it was chosen (a recently played one, say) is not a corrupted file.
+    if (status.type() == std::filesystem::file_type::not_found) {
+        outcome.reason = "The file does not exist.";
+        return outcome;
+    }
     if (!error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
         outcome.reason = "The file is not a regular file.";
         return outcome;
