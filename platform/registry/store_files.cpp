@@ -60,21 +60,6 @@ Status ensureFolder(const std::filesystem::path& folder) {
     return Status::Success;
 }
 
-namespace {
-
-FileStamp stampOf(const struct stat& info) {
-    return {info.st_dev, info.st_ino, info.st_size,
-            static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
-}
-
-}  // namespace
-
-FileStamp currentStamp(const std::filesystem::path& file) {
-    struct stat info {};
-    if (::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
-    return stampOf(info);
-}
-
 Status readStoreFile(const std::filesystem::path& file, StoreFile& read) {
     read = StoreFile{};
     // Non-blocking, so that a FIFO planted in the file's place cannot hang the player; not
@@ -87,7 +72,8 @@ Status readStoreFile(const std::filesystem::path& file, StoreFile& read) {
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) return Status::CantRead;
     if (!S_ISREG(info.st_mode)) return Status::Success;
-    read.stamp = stampOf(info);
+    read.stamp = {info.st_dev, info.st_ino, info.st_size,
+                  static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
 
     std::string& contents = read.contents;
     std::size_t size = 0;

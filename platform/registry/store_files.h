@@ -27,10 +27,6 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 
-// The stamp of the file at `file` as a read would find it: all zero when there is no regular
-// file (a link is not followed).
-FileStamp currentStamp(const std::filesystem::path& file);
-
 struct StoreFile {
     std::string contents;
     bool whole = true;  // false when the file is larger than kMaxFileBytes

@@ -13,7 +13,6 @@
 #include "player/ui/native_position.h"
 #include "player/ui/progress_bar.h"
 #include "player/ui/video_pane.h"
-#include "player/ui/window_above.h"
 #include "player/ui/window_manager.h"
 
 #include <QApplication>
@@ -590,7 +589,7 @@ void MainWindow::placeFrame() {
     // window. The widget's own position goes there too, or showing the window would ask again for
     // the inner area's position.
     move(placedPx_);
-    handle->setFramePosition(placedPx_);
+    askForFramePosition();
     placementPending_ = true;
     if (!exposureWatch_) {
         exposureWatch_ = new FirstExposure(handle, [this] {
@@ -610,7 +609,16 @@ void MainWindow::moveFrameTo(QPoint topLeft) {
 void MainWindow::keepPendingPlacement() {
     // Resizing the native window asks again for its inner area's position; the pending frame
     // position is asked for anew.
-    if (placementPending_ && windowHandle()) windowHandle()->setFramePosition(placedPx_);
+    if (placementPending_ && windowHandle()) askForFramePosition();
+}
+
+void MainWindow::askForFramePosition() {
+    // A hidden widget gives its native window its size only when shown, and the frame position
+    // is asked for with the native window's size: the size of an earlier resize, which a window
+    // manager may apply after the shown size, leaving the window at that size.
+    QWindow* handle = windowHandle();
+    if (handle->size() != size()) handle->resize(size());
+    handle->setFramePosition(placedPx_);
 }
 
 void MainWindow::confirmPlacement() {

@@ -149,6 +149,7 @@ private:
     void placeFrame();
     void moveFrameTo(QPoint topLeft);
     void keepPendingPlacement();
+    void askForFramePosition();
     void confirmPlacement();
 
     // Where the player last placed the window: its twips survive unchanged while the window

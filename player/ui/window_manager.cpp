@@ -1,6 +1,7 @@
 #include "player/ui/window_manager.h"
 
 #include <QGuiApplication>
+#include <QWidget>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace korvel::ui {
 
@@ -21,7 +23,7 @@ using Reply = std::unique_ptr<T, FreeReply>;
 
 xcb_atom_t atomOf(xcb_connection_t* c, std::string_view name) {
     const Reply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, static_cast<std::uint16_t>(name.size()), name.data()), nullptr));
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr));
     return reply ? reply->atom : XCB_ATOM_NONE;
 }
 
@@ -45,12 +47,17 @@ xcb_window_t managerWindow(xcb_connection_t* c, xcb_window_t root) {
     return manager != XCB_WINDOW_NONE && named(manager) == manager ? manager : XCB_WINDOW_NONE;
 }
 
+// Only the xcb platform has one: the offscreen platform answers the X11 interface too, with none.
+xcb_connection_t* xcbConnection() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
 }  // namespace
 
 bool WindowManagerMaximizes() {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) return true;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* c = xcbConnection();
     if (!c) return true;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     if (managerWindow(c, root) == XCB_WINDOW_NONE) return false;
@@ -62,6 +69,47 @@ bool WindowManagerMaximizes() {
     for (const xcb_atom_t atom : wanted) {
         if (atom == XCB_ATOM_NONE || std::find(atoms, atoms + count, atom) == atoms + count) return false;
     }
+    return true;
+}
+
+bool SetKeptAbove(QWidget& window, bool on) {
+    xcb_connection_t* connection = xcbConnection();
+    if (!connection) return false;
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    const xcb_atom_t state = atomOf(connection, "_NET_WM_STATE");
+    const xcb_atom_t above = atomOf(connection, "_NET_WM_STATE_ABOVE");
+    if (state == XCB_ATOM_NONE || above == XCB_ATOM_NONE) return false;
+
+    if (!window.isVisible()) {
+        // Not mapped yet: the window manager reads the property when it maps the window (and Qt
+        // keeps what it finds there when it adds its own states).
+        const auto reply = property(connection, id, state, XCB_ATOM_ATOM);
+        std::vector<xcb_atom_t> atoms;
+        if (reply && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+            const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+            atoms.assign(values, values + xcb_get_property_value_length(reply.get()) / sizeof(xcb_atom_t));
+        }
+        std::erase(atoms, above);
+        if (on) atoms.push_back(above);
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
+                            static_cast<std::uint32_t>(atoms.size()), atoms.data());
+    } else {
+        // Mapped: the window manager is asked, as a pager would (source 1: an application).
+        const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection, xcb_query_tree(connection, id), nullptr));
+        if (!tree) return false;
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = id;
+        message.type = state;
+        message.data.data32[0] = on ? 1 : 0;  // _NET_WM_STATE_ADD or _REMOVE
+        message.data.data32[1] = above;
+        message.data.data32[3] = 1;
+        xcb_send_event(connection, 0, tree->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
+    }
+    xcb_flush(connection);
     return true;
 }
 

@@ -91,8 +91,8 @@ TEST_F(ProbeWorkersTest, EachFileGetsItsOwnAnswerWhileSeveralRunAtOnce) {
         EXPECT_FALSE(outcome.picture.isNull());
     }
     const std::map<std::string, std::string> refusals = {{broken, "Unsupported file format or the file is corrupted."},
-                                                         {fifo, "The file is not a regular file."},
-                                                         {directory, "The file is not a regular file."},
+                                                         {fifo, "The path names a pipe (FIFO), not a file."},
+                                                         {directory, "The path names a folder, not a file."},
                                                          {gone, "The file does not exist."}};
     for (const auto& [refused, reason] : refusals) {
         EXPECT_FALSE(answers[refused].ok) << refused;

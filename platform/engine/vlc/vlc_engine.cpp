@@ -55,9 +55,16 @@ struct PlayerRelease {
 using InstancePtr = std::unique_ptr<libvlc_instance_t, InstanceRelease>;
 using PlayerPtr = std::unique_ptr<libvlc_media_player_t, PlayerRelease>;
 
+// libVLC decodes with a thread per core and one more, and keeps two extra pictures per thread:
+// on eight cores 14 pictures more than with two threads, which with the threads' own buffers
+// held 25 MB more at 720p (170 MB of pictures at 2160p). One core decodes 1080p H.264 at
+// 8 Mb/s about four times faster than it plays.
+constexpr int kDecoderThreads = 2;
+
 // Arguments every instance gets: a user's vlcrc must not change how the player behaves, and
 // libVLC's console log would only clutter the player's output.
-const std::vector<std::string> kCommonArguments = {"--quiet", "--ignore-config", "--no-video-title-show"};
+const std::vector<std::string> kCommonArguments = {"--quiet", "--ignore-config", "--no-video-title-show",
+                                                   "--avcodec-threads=" + std::to_string(kDecoderThreads)};
 
 // Still parsed by libVLC 3 but without effect, and each instance would warn about it on stderr.
 constexpr const char* kRetiredOptions[] = {"overlay"};
@@ -423,9 +430,12 @@ std::unique_ptr<EngineControl> VlcEngine::create(std::uintptr_t nativeWindow,
     };
 
     // Trying every option alone costs a few milliseconds each; only a refusal pays for it.
-    InstancePtr instance = NewInstance(withOutputs(MappedArguments(engineOptions)));
-    if (!instance) instance = NewInstance(withOutputs(instanceArguments(engineOptions)));
+    std::vector<std::string> arguments = withOutputs(MappedArguments(engineOptions));
+    InstancePtr instance = NewInstance(arguments);
+    if (!instance) instance = NewInstance(arguments = withOutputs(instanceArguments(engineOptions)));
     if (!instance) return nullptr;
+    for (const std::string& argument : arguments)
+        qCDebug(lcEngine).noquote() << "libVLC argument:" << QString::fromStdString(argument);
     libvlc_set_user_agent(instance.get(), "Korvel", "Korvel");
 
     PlayerPtr player(libvlc_media_player_new(instance.get()));
