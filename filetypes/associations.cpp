@@ -109,6 +109,8 @@ void Associations::UnregisterApplication() {
 
 void Associations::ApplyAssociations(std::span<const std::int16_t> flags) {
     Batch batch(*this, true);
+    // Saved once, before the batch above tells the desktop.
+    registry::RegistryStore::Batch saveOnce(store_);
     RegisterApplication();
     for (std::size_t i = 0; i < flags.size(); ++i) {
         if (flags[i] != 0)
