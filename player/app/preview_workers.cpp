@@ -105,6 +105,7 @@ QImage PreviewWorkers::frameOf(PreviewProbe& probe, const Job& job) {
     if (!stamp) return {};
     if (auto cached = cache_.Find(job.path, *stamp, job.timeMs)) return *cached;
 
+    qCDebug(lcPreview).noquote() << "grabbing the frame at" << job.timeMs << "ms of" << QString::fromStdString(job.path);
     probe::ProbeContext& ctx = probe.context();
     const std::string& image = ctx.work.image;
     std::error_code ignored;

@@ -3,6 +3,7 @@
 
 #include "player/app/preview_workers.h"
 #include "player/core/startup.h"
+#include "tests/support/event_loop.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -24,20 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QCoreApplication& App() {
-    static int argc = 1;
-    static char name[] = "preview_workers_it";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
-
-bool SpinUntil(const std::function<bool()>& done, int ms = 30000) {
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return done();
-}
-
 // Lets what is on its way arrive.
 void Settle(int ms = 300) {
     QDeadlineTimer deadline(ms);
@@ -53,7 +40,7 @@ void Make(const std::string& arguments, const fs::path& out) {
 class PreviewWorkersTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        App();
+        CoreApp();
         folder_ = new TempFolder;
         Make("-f lavfi -i color=red:size=320x180:rate=5:duration=30 -f lavfi -i color=blue:size=320x180:rate=5:duration=30 "
              "-filter_complex concat=n=2:v=1:a=0 -c:v mpeg4 -g 5",

@@ -2,6 +2,7 @@
 #include "player/core/startup.h"
 #include "tests/core/menu_fixture.h"
 #include "player/probe/probe_cache.h"
+#include "tests/support/event_loop.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -23,20 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QCoreApplication& App() {
-    static int argc = 1;
-    static char name[] = "probe_workers_it";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
-
-bool SpinUntil(const std::function<bool()>& done, int ms = 30000) {
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return done();
-}
-
 // A program folder whose ffmpeg never finishes: it notes its process id and sleeps.
 fs::path HangingTools(const fs::path& folder) {
     const fs::path program = folder / "program";
@@ -48,7 +35,7 @@ fs::path HangingTools(const fs::path& folder) {
 
 class ProbeWorkersTest : public ::testing::Test {
 protected:
-    void SetUp() override { App(); }
+    void SetUp() override { CoreApp(); }
     TempFolder folder;
     core::NameMaps maps;
 };
@@ -159,7 +146,7 @@ TEST_F(ProbeWorkersTest, CancellingEndsTheRunningToolsAndNoAnswerFollows) {
 class AddingWithWorkers : public MenuPlayerTest {
 protected:
     void SetUp() override {
-        App();
+        CoreApp();
         proberPort = &workers;
     }
     ~AddingWithWorkers() override { player_.reset(); }
