@@ -13,6 +13,7 @@
 #include "player/core/menu_view.h"
 #include "player/core/playlist.h"
 #include "player/core/position.h"
+#include "player/core/resume.h"
 #include "player/core/startup.h"
 #include "player/core/transport.h"
 #include "player/core/window_view.h"
@@ -61,6 +62,7 @@ struct CommandContext {
     MenuView& menus;
     DialogView& dialogs;
     common::MessagePort& messages;
+    Resume& resume;
 };
 
 }  // namespace korvel::core

@@ -42,6 +42,8 @@ public:
     virtual void buttonChanged(ChromeButton /*button*/) {}
     // What is possible now changed (a command's condition began or ceased to hold).
     virtual void availabilityChanged() {}
+    // The countdown before a restart or power-off began, moved on a second, or ended.
+    virtual void countdownChanged() {}
 };
 
 class PlayerEvents {

@@ -74,6 +74,11 @@ public:
     virtual int playlistPosition() const = 0;
     virtual const std::string& statusText() const = 0;
     virtual bool StartupInProgress() const = 0;
+    // The countdown before a restart or power-off (the after-playing choice says which).
+    virtual bool countdownRunning() const = 0;
+    virtual int countdownSeconds() const = 0;
+    // Whether files start where they were left.
+    virtual bool resumeEnabled() const = 0;
 };
 
 }  // namespace korvel::core

@@ -132,6 +132,9 @@ struct FactsView : core::PlayerView {
     int playlistPosition() const override { return 0; }
     const std::string& statusText() const override { return empty; }
     bool StartupInProgress() const override { return false; }
+    bool countdownRunning() const override { return false; }
+    int countdownSeconds() const override { return 0; }
+    bool resumeEnabled() const override { return false; }
 };
 
 struct NoHost : MprisHost {
