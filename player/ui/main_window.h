@@ -114,6 +114,7 @@ private:
     void progressChanged() override;
     void rateLabelChanged() override;
     void statusChanged() override;
+    void showStatus();
     void commandChanged(std::string_view key) override;
     void showCancelAdding();
     void volumeChanged() override;
