@@ -35,6 +35,7 @@
 #include "player/ui/skin_images.h"
 #include "player/ui/message_boxes.h"
 #include "player/ui/unix_signals.h"
+#include "player/ui/countdown_box.h"
 #include "player/ui/window_menus.h"
 
 #include <QApplication>
@@ -176,8 +177,11 @@ int main(int argc, char** argv) {
                           core::kApplicationTitle, openFilePopup);
     if (!tray.ready()) qCWarning(lcStartup).noquote() << "no tray icon:" << QString::fromStdString(tray.failure());
 
+    // Where files were left, in the user's state folder.
+    core::ResumeStore resumeStore(core::ResumeStore::DefaultFile());
     core::Player core({window, window, list, store, channel, prober, messages, engines, clock, maps, &registry, &menus,
-                       &power, &drives, tray.ready() ? &tray : nullptr, &associations, &screenSaver, &previewer},
+                       &power, &drives, tray.ready() ? &tray : nullptr, &associations, &screenSaver, &previewer,
+                       &resumeStore},
                       env);
     player = &core;
     // "Options": one dialog per opening, modal to the window.
@@ -188,15 +192,20 @@ int main(int argc, char** argv) {
     };
     window.attach(core);
     menus.attach(core);
+    // The count before the after-playing restart or power-off.
+    ui::CountdownBox countdownBox;
+    countdownBox.attach(core);
     // The window outlives the player: it stops listening first, whichever way main ends.
     struct Detach {
         ui::MainWindow& window;
         ui::WindowMenus& menus;
+        ui::CountdownBox& countdown;
         ~Detach() {
+            countdown.detach();
             menus.detach();
             window.detach();
         }
-    } detachOnExit{window, menus};
+    } detachOnExit{window, menus, countdownBox};
 
     int exitCode = 0;
     bool unloaded = false;

@@ -3,6 +3,7 @@
 // is created for each entry, drawn into a native window, and given one item with the engine
 // options. The libVLC binding implements it; FakeEngine scripts it in tests.
 
+#include <charconv>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -23,7 +24,8 @@ public:
     virtual void setAutoPlay(bool autoPlay) = 0;
     virtual void move(int left, int top, int width, int height) = 0;
 
-    // playlist: the control holds at most the one item it was given
+    // playlist: the control holds at most the one item it was given; options beginning with ":"
+    // are the item's own (":start-time=SECONDS"), the rest are the control's
     virtual int playlistAdd(const std::string& location, const std::string& name,
                             const std::vector<std::string>& options) = 0;
     virtual void playlistPlay() = 0;
@@ -50,6 +52,13 @@ public:
     // written.
     virtual std::optional<std::string> takeSnapshot(const std::string& folder) = 0;
 };
+
+// The item option that starts playing startMs in; written with "." whatever the locale.
+inline std::string StartTimeOption(double startMs) {
+    char seconds[32];
+    const auto end = std::to_chars(seconds, seconds + sizeof seconds, startMs / 1000.0, std::chars_format::fixed, 3).ptr;
+    return ":start-time=" + std::string(seconds, end);
+}
 
 class EngineFactory {
 public:

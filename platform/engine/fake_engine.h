@@ -5,7 +5,9 @@
 #include "platform/engine/engine.h"
 
 #include <algorithm>
+#include <charconv>
 #include <fstream>
+#include <string_view>
 
 namespace korvel::engine {
 
@@ -30,9 +32,16 @@ public:
                     const std::vector<std::string>& options) override {
         log_.push_back("add " + location);
         items_ = 1;
-        script_.timeMs = 0;  // a fresh item starts at its beginning
+        script_.timeMs = 0;  // a fresh item starts at its beginning, or where its option says
         script_.state = EngineState::Idle;
         lastOptions = options;
+        constexpr std::string_view kStart = ":start-time=";
+        for (const std::string& option : options)
+            if (option.starts_with(kStart)) {
+                double seconds = 0;
+                std::from_chars(option.data() + kStart.size(), option.data() + option.size(), seconds);
+                script_.timeMs = seconds * 1000.0;
+            }
         return 0;
     }
     void playlistPlay() override {

@@ -17,6 +17,8 @@ public:
     void ApplyOptions(const core::Settings& settings) override { player_.ApplyOptions(settings); }
     void SetLoadedOptions() override { player_.SetLoadedOptions(); }
     QImage typeIcon(int index) override;
+    bool resumeEnabled() override { return player_.resumeEnabled(); }
+    void setResumeEnabled(bool enabled) override { player_.Execute("setResume", enabled ? 1 : 0); }
 
 private:
     core::Player& player_;

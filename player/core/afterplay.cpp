@@ -4,8 +4,16 @@
 
 namespace korvel::core {
 
-AfterPlaying::AfterPlaying(sys::PowerPort& power, CommandStates& commands, std::function<void()> closePlayer)
-    : power_(power), commands_(commands), closePlayer_(std::move(closePlayer)) {
+namespace {
+bool powersDown(int action) { return action == 2 || action == 3; }
+}  // namespace
+
+AfterPlaying::AfterPlaying(sys::PowerPort& power, CommandStates& commands, sys::Clock& clock, PlayerEvents& events,
+                           std::function<void()> closePlayer)
+    : power_(power),
+      commands_(commands),
+      closePlayer_(std::move(closePlayer)),
+      countdown_(clock, [&events] { events.announce(&PlayerListener::countdownChanged); }) {
     DoAfter(0);
 }
 
@@ -17,6 +25,7 @@ void AfterPlaying::DoAfter(int action) {
         });
     }
     action_ = action;
+    if (!powersDown(action_)) countdown_.cancel();
 }
 
 void AfterPlaying::DoAfterFinishPlay(bool repeating) {
@@ -26,10 +35,17 @@ void AfterPlaying::DoAfterFinishPlay(bool repeating) {
             case 1:
                 if (closePlayer_) closePlayer_();
                 break;
-            case 2: power_.reboot(); break;
-            case 3: power_.powerOff(); break;
+            case 2:
+            case 3: countdown_.start(kCountdownSeconds, [this] { powerDown(); }); break;
             default: break;
         }
+    });
+}
+
+void AfterPlaying::powerDown() {
+    tolerant("the after-playing action", [&] {
+        if (action_ == 2) power_.reboot();
+        else if (action_ == 3) power_.powerOff();
     });
 }
 

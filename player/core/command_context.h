@@ -14,6 +14,7 @@
 #include "player/core/playlist.h"
 #include "player/core/position.h"
 #include "player/core/preview.h"
+#include "player/core/resume.h"
 #include "player/core/startup.h"
 #include "player/core/transport.h"
 #include "player/core/window_view.h"
@@ -63,6 +64,7 @@ struct CommandContext {
     DialogView& dialogs;
     common::MessagePort& messages;
     Preview& preview;
+    Resume& resume;
 };
 
 }  // namespace korvel::core

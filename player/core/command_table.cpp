@@ -146,6 +146,11 @@ void runButton(Ctx& c, int button, std::string_view ButtonRow::*action) {
     c.player.Execute(row->*action, {});
 }
 
+// Back to the beginning of the playing entry, which then is no longer one to resume.
+void startOver(Ctx& c) {
+    if (c.position.SeekToTime(0)) c.resume.StartedOver();
+}
+
 constexpr int kLastButton = kChromeButtonCount - 1;
 
 // The rows. Menu-bar captions and accelerators are the menu bar's; a popup place names the
@@ -223,6 +228,9 @@ const std::array kCommands = std::to_array<CommandDescriptor>({
      .group = "afterPlay"},
     {.key = "setAfterPlay", .arg = ArgKind::Int, .run = [](Ctx& c, const Arg& a) { c.afterPlay.DoAfter(intOf(a)); },
      .max = 3},
+    // The countdown box's buttons.
+    {.key = "cancelCountdown", .run = [](Ctx& c, const Arg&) { c.afterPlay.CancelCountdown(); }, .places = kWindow},
+    {.key = "countdownNow", .run = [](Ctx& c, const Arg&) { c.afterPlay.CountdownNow(); }, .places = kWindow},
     // PlayList
     {.key = "AddVideoFile", .run = [](Ctx& c, const Arg&) { menuAddFiles(c); }, .places = kMenuBar | kPopup,
      .caption = "Add Media File(s)...", .popup = {"mnuPlayListAdd", "", ""}},
@@ -283,6 +291,9 @@ const std::array kCommands = std::to_array<CommandDescriptor>({
      .keys = "S",
      .help = "Snapshot: the picture of the video goes as a PNG into a folder named after the file, under the "
              "snapshot folder of the options"},
+    {.key = "startOver", .run = [](Ctx& c, const Arg&) { startOver(c); }, .places = kMenuBar | kKey,
+     .caption = "Start Over", .keys = "Home", .help = "Start the playing file over from its beginning",
+     .possible = Possible::WhileSeekable, .itemFollowsPossible = true},
     // The chrome buttons.
     {.key = "btnPlay", .run = [](Ctx& c, const Arg&) { c.player.CMDPlayClick(); }, .places = kButton | kRemote,
      .possible = Possible::WithEntries},
@@ -341,6 +352,9 @@ const std::array kCommands = std::to_array<CommandDescriptor>({
     {.key = "progressHover", .arg = ArgKind::Pair, .run = [](Ctx& c, const Arg& a) { previewAt(c, pairOf(a)); },
      .places = kWindow},
     {.key = "progressLeave", .run = [](Ctx& c, const Arg&) { c.preview.Leave(); }, .places = kWindow},
+    // The options dialog's choice whether files start where they were left.
+    {.key = "setResume", .arg = ArgKind::Int, .run = [](Ctx& c, const Arg& a) { c.resume.setEnabled(intOf(a) != 0); },
+     .places = kWindow, .max = 1},
 });
 
 const std::array kButtons = std::to_array<ButtonRow>({

@@ -44,6 +44,8 @@ public:
     virtual void availabilityChanged() {}
     // The progress bar's preview: shown, moved, hidden or its picture came.
     virtual void previewChanged() {}
+    // The countdown before a restart or power-off began, moved on a second, or ended.
+    virtual void countdownChanged() {}
 };
 
 class PlayerEvents {

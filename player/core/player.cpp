@@ -25,7 +25,7 @@ Player::Player(PlayerPorts ports, PlayerEnvironment environment)
                 playlist_, adding_, *this, p_.tray, p_.associations},
                std::move(environment)),
       history_(p_.registry, commands_),
-      afterPlay_(p_.power ? *p_.power : noPower_, commands_, [this] { Exit(); }),
+      afterPlay_(p_.power ? *p_.power : noPower_, commands_, p_.clock, events_, [this] { Exit(); }),
       discs_(p_.drives ? *p_.drives : noDrives_, commands_, p_.clock, *this),
       screenSaver_(p_.screenSaver, events_, [this] {
           const PlaylistEntry* entry = currentEntry();
@@ -33,8 +33,9 @@ Player::Player(PlayerPorts ports, PlayerEnvironment environment)
                                   entry ? std::optional(IsSoundOnly(entry->report)) : std::nullopt};
       }),
       preview_(p_.previewer, events_),
-      rooms_{*this,    transport_, position_,  playlist_, adding_, startup_,   history_,
-             afterPlay_, discs_,   commands_, p_.list,   menus_,  p_.dialogs, p_.messages, preview_},
+      resume_(p_.resume, position_, transport_, p_.clock, events_),
+      rooms_{*this,      transport_, position_,  playlist_, adding_, startup_,   history_, afterPlay_,
+             discs_,     commands_,  p_.list,    menus_,    p_.dialogs, p_.messages, preview_, resume_},
       announcedFacts_(facts()) {
     events_.subscribe(possibleWatch_);
     events_.subscribe(previewWatch_);
@@ -52,6 +53,7 @@ StartupResult Player::Load(const std::string& argumentsText) {
     afterPlay_.EnableShutdownPrivilege();
     // Before the start-up file can play, so that it joins the list of earlier runs.
     tolerant("loading the history", [&] { history_.LoadHistory(); });
+    if (p_.resume) tolerant("loading the resume positions", [&] { p_.resume->load(); });
     const StartupResult result = startup_.Load(argumentsText);
     if (result.endProcess) return result;
     // The drives are in the menus from the start; a disc found there opens at the first tick.
@@ -61,6 +63,8 @@ StartupResult Player::Load(const std::string& argumentsText) {
 }
 
 int Player::Unload() {
+    // Before the engine goes: the playing file is left where it stands.
+    tolerant("keeping where the file was left", [&] { resume_.Leave(); });
     const int status = startup_.Unload();
     screenSaver_.Release();
     return status;
@@ -164,9 +168,13 @@ void Player::PlayItem(int itemNumber, bool fullScreen) {
     // is created, so the option is set first.
     EngineOptions options = startup_.engineOptions();
     options[2] = SnapshotPathOption(settings().SnapshotFolder, currentFile_);
+    // The entry before is left where it was seen last, before its control goes.
+    tolerant("keeping where the file was left", [&] { resume_.Leave(); });
     tolerant("creating the engine control", [&] { transport_.NewControl(options); });
+    double startMs = 0;
+    tolerant("finding where the file was left", [&] { startMs = resume_.StartEntry(currentFile_); });
     tolerant("starting the engine", [&] {
-        if (transport_.AddLocation(currentFile_, "", options)) transport_.PlayAdded();
+        if (transport_.AddLocation(currentFile_, "", options, startMs)) transport_.PlayAdded();
     });
     tolerant("updating the caption", [&] { updateTitle(); });
     // A disc played again (Repeat All) is no file to reopen later.

@@ -26,6 +26,8 @@
 #include "player/core/playlist_control.h"
 #include "player/core/position.h"
 #include "player/core/preview.h"
+#include "player/core/resume.h"
+#include "player/core/resume_store.h"
 #include "player/core/screen_saver.h"
 #include "player/core/single_instance.h"
 #include "player/core/startup.h"
@@ -63,6 +65,8 @@ struct PlayerPorts {
     ScreenSaverPort* screenSaver = nullptr;
     // Pictures for the progress bar's preview; without one it shows the time alone.
     FramePreviewer* previewer = nullptr;
+    // Where files were left; none resumes nothing.
+    ResumeStore* resume = nullptr;
 };
 
 class Player : public PlayerView,
@@ -118,10 +122,16 @@ public:
     const std::string& TitleText() const override { return titleText_; }
     bool playlistShown() const override { return playlistShown_; }
     int playlistPosition() const override { return settings().PlaylistPosition; }
-    const std::string& statusText() const override { return adding_.statusText(); }
+    // The count of files on their way, else what resuming has to say.
+    const std::string& statusText() const override {
+        return adding_.statusText().empty() ? resume_.notice() : adding_.statusText();
+    }
     bool HoldsFile(const std::string& path) const override { return adding_.holds(path); }
     bool StartupInProgress() const override { return startup_.StartupInProgress(); }
     const PreviewState& preview() const override { return preview_.state(); }
+    bool countdownRunning() const override { return afterPlay_.countdownRunning(); }
+    int countdownSeconds() const override { return afterPlay_.countdownSeconds(); }
+    bool resumeEnabled() const override { return resume_.enabled(); }
 
     // The rooms, read only, for the composition and its tests.
     const Transport& transport() const { return transport_; }
@@ -196,6 +206,7 @@ private:
     Discs discs_;
     ScreenSaverRule screenSaver_;
     Preview preview_;
+    Resume resume_;
     CommandContext rooms_;
     // Hears the changes that can change what is possible.
     struct PossibleWatch : PlayerListener {

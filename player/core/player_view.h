@@ -77,6 +77,11 @@ public:
     virtual bool StartupInProgress() const = 0;
     // The progress bar's preview.
     virtual const PreviewState& preview() const = 0;
+    // The countdown before a restart or power-off (the after-playing choice says which).
+    virtual bool countdownRunning() const = 0;
+    virtual int countdownSeconds() const = 0;
+    // Whether files start where they were left.
+    virtual bool resumeEnabled() const = 0;
 };
 
 }  // namespace korvel::core

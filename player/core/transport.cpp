@@ -51,9 +51,12 @@ void Transport::NewControl(const EngineOptions& options) {
     AddVLCPLayer(options);
 }
 
-bool Transport::AddLocation(const std::string& location, const std::string& title, const EngineOptions& options) {
+bool Transport::AddLocation(const std::string& location, const std::string& title, const EngineOptions& options,
+                            double startMs) {
     if (!player_) return false;
-    player_->playlistAdd(location, title, std::vector<std::string>(options.begin(), options.end()));
+    std::vector<std::string> itemOptions(options.begin(), options.end());
+    if (startMs > 0) itemOptions.push_back(engine::StartTimeOption(startMs));
+    player_->playlistAdd(location, title, itemOptions);
     return true;
 }
 

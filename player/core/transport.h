@@ -31,8 +31,10 @@ public:
     void RemoveVLCPlayer();
     // A fresh engine control in place of the current one.
     void NewControl(const EngineOptions& options);
-    // Gives the control a location to play, titled; false when there is no control.
-    bool AddLocation(const std::string& location, const std::string& title, const EngineOptions& options);
+    // Gives the control a location to play, titled, starting startMs in; false when there is no
+    // control.
+    bool AddLocation(const std::string& location, const std::string& title, const EngineOptions& options,
+                     double startMs = 0);
     // Plays what the control was given; false when there is no control.
     bool PlayAdded();
     // Plays on from a pause.

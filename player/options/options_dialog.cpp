@@ -163,7 +163,11 @@ void OptionsDialog::buildPlayerPage() {
                         radio(SSFrame1, "SSOUseNew", QStringLiteral("Use new player for each media file played."), {12, 40, 410, 20})});
     SSCLaunchFiles_ = new QCheckBox(QStringLiteral("Launch Files in Fullscreen."), SSFrame1);
     SSCLaunchFiles_->setObjectName(QStringLiteral("SSCLaunchFiles"));
-    SSCLaunchFiles_->setGeometry(12, 62, 410, 20);
+    SSCLaunchFiles_->setGeometry(12, 62, 210, 20);
+    // Beside it, in the frame's free right half.
+    resume_ = new QCheckBox(QStringLiteral("Resume where I left off."), SSFrame1);
+    resume_->setObjectName(QStringLiteral("resumeFiles"));
+    resume_->setGeometry(232, 62, 225, 20);
 
     auto* SSFrame2 = new QGroupBox(QStringLiteral("Title Bar:"), this);
     add(Control::SSFrame2, SSFrame2);
@@ -270,6 +274,7 @@ void OptionsDialog::fillTypeList() {
 void OptionsDialog::fillControls() {
     loaded_ = host_.LoadConfigurations();
     setValues(FillControls(loaded_));
+    resume_->setChecked(host_.resumeEnabled());
 }
 
 namespace {
@@ -327,6 +332,7 @@ FormValues OptionsDialog::values() const {
 void OptionsDialog::applyOptions() {
     loaded_ = ApplyControls(values(), loaded_);
     host_.ApplyOptions(loaded_);
+    host_.setResumeEnabled(resume_->isChecked());
 }
 
 void OptionsDialog::choosePage(int page) {

@@ -84,6 +84,7 @@ private:
     QButtonGroup* titleGroup_ = nullptr;
     QButtonGroup* playlistGroup_ = nullptr;
     QCheckBox* SSCLaunchFiles_ = nullptr;
+    QCheckBox* resume_ = nullptr;
     QListWidget* LstViewIcons_ = nullptr;
 };
 

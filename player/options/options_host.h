@@ -19,6 +19,9 @@ public:
     virtual void SetLoadedOptions() = 0;
     // The picture of type `index` in the list (its class's icon, or the stock unknown one).
     virtual QImage typeIcon(int index) = 0;
+    // Whether files start where they were left; kept by the player apart from the settings file.
+    virtual bool resumeEnabled() = 0;
+    virtual void setResumeEnabled(bool enabled) = 0;
 };
 
 }  // namespace korvel::options

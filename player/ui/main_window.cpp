@@ -244,6 +244,7 @@ void MainWindow::layOutClientArea() {
     cancelAdding_->move(statusRight - cancelAdding_->width(), h - 28);
     const int statusWidth = statusRight - 116 - (cancelAdding_->isVisible() ? cancelAdding_->width() + 6 : 0);
     status_->setGeometry(116, h - 28, std::max(0, statusWidth), status_->sizeHint().height());
+    showStatus();
 }
 
 void MainWindow::paintEvent(QPaintEvent* event) {
@@ -457,9 +458,17 @@ void MainWindow::rateLabelChanged() {
 }
 
 void MainWindow::statusChanged() {
-    status_->setText(QString::fromStdString(player_->statusText()));
-    status_->repaint();  // shown now: the next probe may take a while
     showCancelAdding();
+    showStatus();
+    status_->repaint();  // shown now: the next probe may take a while
+}
+
+void MainWindow::showStatus() {
+    if (!player_) return;
+    // A narrow window shows the start of the text; the whole of it is the label's tip.
+    const QString text = QString::fromStdString(player_->statusText());
+    status_->setText(status_->fontMetrics().elidedText(text, Qt::ElideRight, status_->width()));
+    status_->setToolTip(status_->text() == text ? QString() : text);
 }
 
 void MainWindow::commandChanged(std::string_view key) {

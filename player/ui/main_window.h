@@ -116,6 +116,7 @@ private:
     void progressChanged() override;
     void rateLabelChanged() override;
     void statusChanged() override;
+    void showStatus();
     void commandChanged(std::string_view key) override;
     void showCancelAdding();
     void volumeChanged() override;

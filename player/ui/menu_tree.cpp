@@ -90,6 +90,8 @@ std::vector<MenuBarItem> buildMenuBar() {
     t.push_back(submenu("Play", "AfterPlay", "After file playing finished"));
     for (const char* key : {"Donothing", "ExitKorvel", "RestartTheComputer", "ShutdownTheComputer"})
         t.push_back(command("AfterPlay", key));
+    t.push_back(separator("Play"));
+    t.push_back(command("Play", "startOver"));
 
     t.push_back(submenu("", "PlayList", "&Play&List"));
     t.push_back(command("PlayList", "AddVideoFile"));

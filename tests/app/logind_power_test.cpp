@@ -2,47 +2,16 @@
 // system bus is never reached, so nothing can restart or power off this machine.
 
 #include "player/app/logind_power.h"
+#include "tests/support/fake_logind.h"
 #include "tests/support/private_bus.h"
 #include "tests/support/temp_folder.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVirtualObject>
-#include <QThread>
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <mutex>
-#include <thread>
 
 namespace korvel::test {
 namespace {
-
-// Answers logind's calls and remembers them, on a thread of its own: the player's side blocks
-// while it waits for an answer.
-class FakeLogind : public QDBusVirtualObject {
-public:
-    QString introspect(const QString&) const override { return {}; }
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-        std::lock_guard lock(mutex);
-        QString call = message.interface() + QLatin1Char('.') + message.member();
-        for (const QVariant& argument : message.arguments()) call += QLatin1Char(' ') + argument.toString();
-        calls << call;
-        if (message.member() == QLatin1String("CanReboot")) connection.send(message.createReply(canReboot));
-        else if (message.member() == QLatin1String("CanPowerOff")) connection.send(message.createReply(canPowerOff));
-        else connection.send(message.createReply());
-        return true;
-    }
-    QStringList seen() {
-        std::lock_guard lock(mutex);
-        return calls;
-    }
-    std::mutex mutex;
-    QStringList calls;
-    QString canReboot = QStringLiteral("yes");
-    QString canPowerOff = QStringLiteral("yes");
-};
 
 class LogindPowerTest : public ::testing::Test {
 protected:
@@ -54,36 +23,17 @@ protected:
     }
     void SetUp() override {
         ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
-        service = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(bus.address(), QStringLiteral("logind")));
-        ASSERT_TRUE(service->registerService(QStringLiteral("org.freedesktop.login1")));
-        serviceThread.start();
-        logind.moveToThread(&serviceThread);
-        ASSERT_TRUE(service->registerVirtualObject(QStringLiteral("/org/freedesktop/login1"), &logind));
-    }
-    void TearDown() override {
-        service->unregisterObject(QStringLiteral("/org/freedesktop/login1"));
-        QThread* home = QThread::currentThread();
-        QMetaObject::invokeMethod(&logind, [this, home] { logind.moveToThread(home); }, Qt::BlockingQueuedConnection);
-        serviceThread.quit();
-        serviceThread.wait();
-        QDBusConnection::disconnectFromBus(QStringLiteral("logind"));
+        ASSERT_TRUE(service->registered());
     }
     app::LogindPower power() {
         return app::LogindPower(QDBusConnection::connectToBus(bus.address(), QStringLiteral("player%1").arg(++players)));
     }
-    bool arrived(const QString& call) {
-        for (int i = 0; i < 250; ++i) {
-            if (logind.seen().contains(call)) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
+    bool arrived(const QString& call) { return service->arrived(call); }
 
-    QThread serviceThread;
     TempFolder folder;
     PrivateBus bus{folder.path()};
-    std::unique_ptr<QDBusConnection> service;
-    FakeLogind logind;
+    std::unique_ptr<FakeLogindService> service = std::make_unique<FakeLogindService>(bus.address());
+    FakeLogind& logind = service->logind;
     static inline int players = 0;  // connection names stay unique across the tests
 };
 

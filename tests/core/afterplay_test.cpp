@@ -51,6 +51,7 @@ TEST_F(AfterPlayTest, TheActionRunsOnlyWhenNothingMoreIsToBePlayed) {
         player.Execute(c.repeatMode);
         player.Execute(c.action);
         playToTheEnd(player);
+        clock.advance(core::AfterPlaying::kCountdownSeconds * 1000);  // the countdown runs out
         const std::string label = std::string(c.action) + " " + c.playMode + " " + c.repeatMode;
         EXPECT_EQ(power.reboots, c.reboots) << label;
         EXPECT_EQ(power.powerOffs, c.powerOffs) << label;

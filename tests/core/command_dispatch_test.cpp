@@ -68,6 +68,15 @@ TEST_F(CommandDispatchTest, EveryKeyRunsItsCommand) {
         drives.list.push_back({more.string(), "M" + std::to_string(i), more.string()});
     }
 
+    // Files are left in a store of the test's own.
+    core::ResumeStore resumes(temp_.path() / "resume.json");
+    resumeStore = &resumes;
+    // The list runs out with the after-playing action chosen.
+    const auto runOutWith = [&](Player& p, const char* action) {
+        p.Execute(action);
+        for (int i = 0; i < 5 && !p.countdownRunning(); ++i) endEntry();
+    };
+
     using Check = std::function<bool(Player&)>;
     const std::string a = "/m/a.mkv";
     std::map<std::string, Check> checks = {
@@ -152,6 +161,13 @@ TEST_F(CommandDispatchTest, EveryKeyRunsItsCommand) {
         {"rememberSize", [&](Player& p) { return p.settings().WindowWidth == 7500 && p.settings().WindowHeight == 6000; }},
         {"rememberPosition", [&](Player& p) { return p.settings().WindowLeft == 150 && p.settings().WindowTop == 300; }},
         {"handOver", [&](Player& p) { clock.processPendingEvents(); return list.rows.size() == 4 && list.rows.back() == "e.mkv"; }},
+        {"cancelCountdown", [&](Player& p) {
+             clock.advance(60'000);
+             return !p.countdownRunning() && p.afterPlaying().AfterPlayAction() == 3 && power.powerOffs == 0;
+         }},
+        {"countdownNow", [&](Player& p) { return !p.countdownRunning() && power.powerOffs == 1; }},
+        {"startOver", [&](Player& p) { return logged("position " + std::to_string(0.0)) && p.timeMs() == 0; }},
+        {"setResume", [&](Player& p) { return !p.resumeEnabled(); }},
     };
     for (int k = 0; k <= 9; ++k) {
         const std::string path = "/h/h" + std::to_string(k) + ".mkv";
@@ -193,6 +209,9 @@ TEST_F(CommandDispatchTest, EveryKeyRunsItsCommand) {
         {"listClick", [&](Player&) { list.selected = 2; }},
         {"listDoubleClick", [&](Player& p) { list.selected = 1; p.Execute("btnPlaylist"); }},
         {"rememberPosition", [&](Player&) { view.position = {150, 300}; }},
+        {"cancelCountdown", [&](Player& p) { runOutWith(p, "ShutdownTheComputer"); }},
+        {"countdownNow", [&](Player& p) { runOutWith(p, "ShutdownTheComputer"); }},
+        {"startOver", [&](Player& p) { p.Execute("seekTo", 40000.0); }},
     };
     // The argument each command takes here; the numbered menu keys carry theirs.
     const auto idOf = [](Player& p, int row) { return p.playlist().entries()[static_cast<std::size_t>(row)].id; };
@@ -221,6 +240,7 @@ TEST_F(CommandDispatchTest, EveryKeyRunsItsCommand) {
         {"dropOnVideo", [](Player&) { return std::vector<std::string>{"/m/e.mkv", "/m/notes.txt"}; }},
         {"rememberSize", [](Player&) { return core::IntPair{500, 400}; }},
         {"handOver", [](Player&) { return std::string("/m/e.mkv"); }},
+        {"setResume", [](Player&) { return 0; }},
     };
     // The keys a row answers to: its own, or its numbered menu keys.
     const auto keysOf = [](const core::CommandDescriptor& row) {

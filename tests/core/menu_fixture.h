@@ -79,8 +79,8 @@ protected:
         list = FakeControl{};
         player_ = std::make_unique<core::Player>(
             core::PlayerPorts{view, view, list, store, channel, proberPort ? *proberPort : prober, messages, engines, clock,
-                              maps, registry_.get(), menuView ? menuView : &menus, &power, &drives, nullptr, nullptr, screenSaver,
-                              &previewer},
+                              maps, registry_.get(), menuView ? menuView : &menus, powerPort ? powerPort : &power, &drives, nullptr, nullptr, screenSaver,
+                              &previewer, resumeStore},
             env_);
         return *player_;
     }
@@ -97,6 +97,10 @@ protected:
     core::MediaProber* proberPort = nullptr;
     // The desktop's screen saver, when a test watches it.
     core::ScreenSaverPort* screenSaver = nullptr;
+    // The real power port, when a test gives it a logind of its own.
+    sys::PowerPort* powerPort = nullptr;
+    // Where files were left, when a test resumes them.
+    core::ResumeStore* resumeStore = nullptr;
 
     // The engine reports the end of what it plays; the position timer's next tick sees it.
     void endEntry() {

@@ -56,7 +56,10 @@ pid_t PlayerSandbox::startProgram(const std::vector<std::string>& command, const
         "XDG_CONFIG_HOME=" + (home() / ".config").string(),
         "XDG_DATA_HOME=" + (home() / ".local/share").string(),
         "XDG_CACHE_HOME=" + (home() / ".cache").string(),
+        "XDG_STATE_HOME=" + (home() / ".local/state").string(),
         "XDG_RUNTIME_DIR=" + (root_ / "run").string(),
+        // No system bus: a player here can never reach the machine's logind.
+        "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + (root_ / "no-system-bus").string(),
         "QT_QPA_PLATFORM=offscreen",
         "QT_LOGGING_RULES=korvel.*=true",
         "PATH=/usr/bin:/bin",

@@ -60,6 +60,8 @@ TEST(MenuBarTree, ItemsInTheOrderTheyAreAdded) {
              "AfterPlay | ExitKorvel | 2 | Exit Korvel |  |",
              "AfterPlay | RestartTheComputer | 2 | Restart the Computer |  |",
              "AfterPlay | ShutdownTheComputer | 2 | Shutdown the Computer |  |",
+             "Play |  | 3 |  |  |",
+             "Play | startOver | 0 | Start Over |  |",
              " | PlayList | 0 | &Play&List |  |",
              "PlayList | AddVideoFile | 0 | Add Media File(s)... |  |",
              "PlayList | Remove | 0 | Remove |  |",

@@ -134,6 +134,9 @@ struct FactsView : core::PlayerView {
     bool StartupInProgress() const override { return false; }
     core::PreviewState hidden;
     const core::PreviewState& preview() const override { return hidden; }
+    bool countdownRunning() const override { return false; }
+    int countdownSeconds() const override { return 0; }
+    bool resumeEnabled() const override { return false; }
 };
 
 struct NoHost : MprisHost {

@@ -25,6 +25,8 @@ public:
         file = settings;  // the player saves what it takes
     }
     void SetLoadedOptions() override { calls.push_back("setLoaded"); }
+    bool resumeEnabled() override { return resume; }
+    void setResumeEnabled(bool enabled) override { resume = enabled; }
     QImage typeIcon(int index) override {
         if (icon) return icon(index);
         QImage image(32, 32, QImage::Format_ARGB32);
@@ -37,6 +39,7 @@ public:
     int count(const std::string& call) const { return static_cast<int>(std::count(calls.begin(), calls.end(), call)); }
 
     core::Settings file;
+    bool resume = true;
     std::vector<core::Settings> applied;
     std::vector<std::string> calls;
     std::function<QImage(int)> icon;  // replaces the plain colour blocks

@@ -197,6 +197,23 @@ TEST_F(OptionsDialogTest, OkAppliesThenCloses) {
     EXPECT_EQ(host.file.KeepHistory, 1);
 }
 
+TEST_F(OptionsDialogTest, TheResumeChoiceShowsThePlayersAndOnlyApplyChangesIt) {
+    host.resume = false;
+    auto dialog = open();
+    QCheckBox* resume = child<QCheckBox>(*dialog, "resumeFiles");
+    EXPECT_FALSE(resume->isChecked());
+    EXPECT_TRUE(resume->isVisibleTo(dialog.get()));
+    resume->setChecked(true);
+    clickFace(*dialog, kHitCancel);
+    EXPECT_FALSE(host.resume);
+
+    auto again = open();
+    child<QCheckBox>(*again, "resumeFiles")->setChecked(true);
+    clickFace(*again, kHitOk);
+    EXPECT_TRUE(host.resume);
+    EXPECT_EQ(host.applied.back().LaunchFiles, host.file.LaunchFiles);  // the settings file knows nothing of it
+}
+
 TEST_F(OptionsDialogTest, EveryWayOfClosingTellsTheMainWindowOnceAndAppliesNothing) {
     using Close = void (*)(OptionsDialog&);
     const std::pair<const char*, Close> ways[] = {

@@ -236,15 +236,17 @@ public:
     void move(int, int, int, int) override {}
     void setAutoPlay(bool autoPlay) override { autoPlay_ = autoPlay; }
 
-    // The item options are not passed on: libVLC ignores those the player sends as media
-    // options; they reached the instance at creation.
+    // The control's options reached the instance at creation (libVLC ignores them as media
+    // options); only the item's own, beginning with ":", go with the item.
     int playlistAdd(const std::string& location, const std::string& name,
-                    const std::vector<std::string>&) override {
+                    const std::vector<std::string>& options) override {
         const bool isLocation = !location.starts_with('/') && location.find("://") != std::string::npos;
         libvlc_media_t* media = isLocation ? libvlc_media_new_location(instance_.get(), location.c_str())
                                            : libvlc_media_new_path(instance_.get(), location.c_str());
         if (!media) return -1;
         if (!name.empty()) libvlc_media_set_meta(media, libvlc_meta_Title, name.c_str());
+        for (const std::string& option : options)
+            if (option.starts_with(':')) libvlc_media_add_option(media, option.c_str());
         libvlc_media_player_set_media(player_.get(), media);
         libvlc_media_release(media);
         hasItem_ = true;
