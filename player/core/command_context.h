@@ -14,6 +14,7 @@
 #include "player/core/playlist.h"
 #include "player/core/position.h"
 #include "player/core/startup.h"
+#include "player/core/tracks.h"
 #include "player/core/transport.h"
 #include "player/core/window_view.h"
 
@@ -57,6 +58,7 @@ struct CommandContext {
     AfterPlaying& afterPlay;
     Discs& discs;
     CommandStates& commands;
+    Tracks& tracks;
     PlaylistControl& list;
     MenuView& menus;
     DialogView& dialogs;

@@ -42,6 +42,8 @@ public:
     virtual void buttonChanged(ChromeButton /*button*/) {}
     // What is possible now changed (a command's condition began or ceased to hold).
     virtual void availabilityChanged() {}
+    // The playing entry's audio or subtitle tracks, or the ones chosen.
+    virtual void tracksChanged() {}
 };
 
 class PlayerEvents {
