@@ -6,18 +6,14 @@
 
 #include "platform/engine/vlc/vlc_engine.h"
 #include "tests/core/menu_fixture.h"
+#include "tests/support/run_tool.h"
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <fstream>
 #include <random>
 #include <thread>
-
-extern char** environ;
 
 namespace korvel::test {
 namespace {
@@ -25,19 +21,6 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using core::Player;
-
-int RunTool(std::vector<std::string> arguments) {
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-void Write(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 std::string Cue(const std::string& text) { return "1\n00:00:00,000 --> 00:01:00,000\n" + text + "\n"; }
 
@@ -53,8 +36,8 @@ protected:
         unsetenv("PULSE_SERVER");
         setenv("KORVEL_ENGINE_DUMMY", "1", 1);
         const fs::path& f = folder_->path();
-        Write(f / "english.srt", Cue("Hello"));
-        Write(f / "french.srt", Cue("Bonjour"));
+        WriteBytes(f / "english.srt", Cue("Hello"));
+        WriteBytes(f / "french.srt", Cue("Bonjour"));
         ASSERT_EQ(0, RunTool({"ffmpeg", "-v", "error", "-y",
                               "-f", "lavfi", "-i", "testsrc=size=160x120:rate=10:duration=30",
                               "-f", "lavfi", "-i", "sine=frequency=440:duration=30",
@@ -68,14 +51,14 @@ protected:
                               "-metadata:s:s:1", "title=Forced", Film()}));
         fs::copy_file(Film(), f / "copy.mkv");
         // Beside the film: a subtitle file, one in Latin-1, and one of noise.
-        Write(f / "film.srt", Cue("Beside"));
-        Write(f / "film.latin1.srt", Cue("Caf\xe9 cr\xe8me"));
+        WriteBytes(f / "film.srt", Cue("Beside"));
+        WriteBytes(f / "film.latin1.srt", Cue("Caf\xe9 cr\xe8me"));
         std::mt19937 random(11);
         std::string noise(3000, '\0');
         for (char& byte : noise) byte = static_cast<char>(random());
-        Write(f / "film.broken.sub", noise);
-        Write(f / "extra.srt", Cue("By hand"));
-        Write(f / "garbage.srt", noise);
+        WriteBytes(f / "film.broken.sub", noise);
+        WriteBytes(f / "extra.srt", Cue("By hand"));
+        WriteBytes(f / "garbage.srt", noise);
     }
     static void TearDownTestSuite() {
         delete folder_;
