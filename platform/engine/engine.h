@@ -17,6 +17,16 @@ enum class EngineState : std::int32_t {
     Idle = 0, Opening = 1, Buffering = 2, Playing = 3, Paused = 4, Stopped = 5, Ended = 6, Error = 7
 };
 
+// An audio or subtitle track of the playing item, by the engine's id for it.
+struct EngineTrack {
+    int id = -1;
+    std::string name;  // the engine's own description: title and language ("Main - [English]")
+    friend bool operator==(const EngineTrack&, const EngineTrack&) = default;
+};
+
+// No subtitle shown.
+inline constexpr int kNoTrack = -1;
+
 class EngineControl {
 public:
     virtual ~EngineControl() = default;
@@ -51,6 +61,22 @@ public:
     // Returns the file written; none when there is no video to take or the file could not be
     // written.
     virtual std::optional<std::string> takeSnapshot(const std::string& folder) = 0;
+
+    // tracks: what the playing item offers once it is open (none before); kNoTrack for none
+    virtual std::vector<EngineTrack> audioTracks() const = 0;
+    virtual int audioTrack() const = 0;
+    virtual bool setAudioTrack(int id) = 0;
+    virtual std::vector<EngineTrack> subtitleTracks() const = 0;
+    virtual int subtitleTrack() const = 0;
+    // kNoTrack turns subtitles off.
+    virtual bool setSubtitleTrack(int id) = 0;
+    // A subtitle file for the item: given before the item, it is opened with it; given while the
+    // item plays, it joins it. Its tracks follow once the engine has read it (a file it cannot
+    // read adds none); false when it cannot be taken at all.
+    virtual bool addSubtitleFile(const std::string& path) = 0;
+    // Counts changes of the track lists and of the tracks chosen, as the engine reports them
+    // (on its own threads): a new count means the tracks are worth reading again.
+    virtual unsigned tracksVersion() const = 0;
 };
 
 // The item option that starts playing startMs in; written with "." whatever the locale.

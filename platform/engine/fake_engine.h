@@ -15,6 +15,16 @@ struct FakeEngineScript {
     EngineState state = EngineState::Idle;
     double timeMs = 0;
     double lengthMs = 0;
+    // The tracks the item offers and the ones chosen; a test that changes them bumps the version,
+    // as the engine would.
+    std::vector<EngineTrack> audio;
+    std::vector<EngineTrack> subtitles;
+    int audioTrack = kNoTrack;
+    int subtitleTrack = kNoTrack;
+    unsigned tracksVersion = 0;
+    // The subtitle files given, in order; false refuses them.
+    std::vector<std::string> subtitleFiles;
+    bool takeSubtitleFiles = true;
 };
 
 class FakeEngineControl : public EngineControl {
@@ -83,9 +93,36 @@ public:
         return file;
     }
 
+    std::vector<EngineTrack> audioTracks() const override { return script_.audio; }
+    int audioTrack() const override { return script_.audioTrack; }
+    bool setAudioTrack(int id) override { return choose(script_.audio, script_.audioTrack, id, "audio "); }
+    std::vector<EngineTrack> subtitleTracks() const override { return script_.subtitles; }
+    int subtitleTrack() const override { return script_.subtitleTrack; }
+    bool setSubtitleTrack(int id) override {
+        if (id != kNoTrack) return choose(script_.subtitles, script_.subtitleTrack, id, "subtitle ");
+        log_.push_back("subtitle off");
+        script_.subtitleTrack = kNoTrack;
+        ++script_.tracksVersion;
+        return true;
+    }
+    bool addSubtitleFile(const std::string& path) override {
+        log_.push_back("subtitle file " + path);
+        if (!script_.takeSubtitleFiles) return false;
+        script_.subtitleFiles.push_back(path);
+        return true;
+    }
+    unsigned tracksVersion() const override { return script_.tracksVersion; }
+
     std::vector<std::string> lastOptions;
 
 private:
+    bool choose(const std::vector<EngineTrack>& tracks, int& current, int id, const std::string& what) {
+        log_.push_back(what + std::to_string(id));
+        if (std::none_of(tracks.begin(), tracks.end(), [&](const EngineTrack& t) { return t.id == id; })) return false;
+        current = id;
+        ++script_.tracksVersion;
+        return true;
+    }
     void note(const char* what, bool v) { log_.push_back(std::string(what) + (v ? " on" : " off")); }
     std::vector<std::string>& log_;
     FakeEngineScript& script_;

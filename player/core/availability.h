@@ -17,6 +17,8 @@ struct PlayerFacts {
     int playMode = 0;    // 0 normal, 1 continuous, 2 shuffle
     int repeatMode = 0;  // 0 none, 1 single, 2 all
     int afterPlay = 0;
+    int audioTracks = 0;     // of the playing entry
+    int subtitleTracks = 0;
     friend bool operator==(const PlayerFacts&, const PlayerFacts&) = default;
 };
 
@@ -28,6 +30,8 @@ enum class Possible : std::uint8_t {
     WhilePausable,  // playing or paused
     WhileStepping,  // playing with a play order to step along
     WhileSeekable,  // playing an entry of known length
+    WithSubtitles,    // the playing entry has a subtitle track
+    WithAudioChoice,  // the playing entry has more than one audio track
 };
 
 constexpr bool Holds(Possible condition, const PlayerFacts& f) {
@@ -38,6 +42,8 @@ constexpr bool Holds(Possible condition, const PlayerFacts& f) {
         case Possible::WhilePausable: return f.playing || f.paused;
         case Possible::WhileStepping: return f.playing && f.orderEntries > 0;
         case Possible::WhileSeekable: return f.playing && f.hasLength;
+        case Possible::WithSubtitles: return f.subtitleTracks > 0;
+        case Possible::WithAudioChoice: return f.audioTracks > 1;
     }
     return false;
 }

@@ -16,6 +16,7 @@
 #include "player/core/preview.h"
 #include "player/core/resume.h"
 #include "player/core/startup.h"
+#include "player/core/tracks.h"
 #include "player/core/transport.h"
 #include "player/core/window_view.h"
 
@@ -59,6 +60,7 @@ struct CommandContext {
     AfterPlaying& afterPlay;
     Discs& discs;
     CommandStates& commands;
+    Tracks& tracks;
     PlaylistControl& list;
     MenuView& menus;
     DialogView& dialogs;

@@ -4,6 +4,7 @@
 #include "player/core/media_files.h"
 #include "player/core/position_rules.h"
 #include "player/core/snapshot.h"
+#include "player/core/subtitle_files.h"
 #include "player/core/tolerant.h"
 
 #include <algorithm>
@@ -86,12 +87,27 @@ void removeEntry(Ctx& c, EntryId id) {
     if (selected >= 0 && selected != *row) c.list.setSelectedItem(selected > *row ? selected - 1 : selected);
 }
 
-// Files dropped on the video: the playable ones are added, the first plays at once.
+// Files dropped on the video: the playable ones are added, the first plays at once. Subtitle
+// files alone join the playing entry.
 void dropOnVideo(Ctx& c, const std::vector<std::string>& paths) {
     std::vector<std::string> playable;
     for (const std::string& path : paths)
         if (IsSupportedMediaFile(path)) playable.push_back(path);
     c.player.AddFiles(playable, true);
+    if (!playable.empty()) return;
+    const auto subtitle = std::find_if(paths.begin(), paths.end(), [](const std::string& p) { return IsSubtitleFile(p); });
+    if (subtitle != paths.end()) c.tracks.LoadSubtitleFile(*subtitle);
+}
+
+// The open dialog for a subtitle file, in the playing file's folder.
+void chooseSubtitleFile(Ctx& c) {
+    const PlaylistEntry* entry = c.player.currentEntry();
+    const std::string folder = entry ? entry->path.substr(0, entry->path.rfind('/') + 1) : "";
+    std::vector<std::string> chosen;
+    outOfTopmostBand(c, "showing the open dialog", [&] {
+        chosen = c.dialogs.showOpenDialog("Load Subtitle File", SubtitleFilesFilter(), folder);
+    });
+    if (!chosen.empty()) c.tracks.LoadSubtitleFile(chosen.front());
 }
 
 // The recent file of menu entry "History" + k: added when it is new, and played.
@@ -294,6 +310,22 @@ const std::array kCommands = std::to_array<CommandDescriptor>({
     {.key = "startOver", .run = [](Ctx& c, const Arg&) { startOver(c); }, .places = kMenuBar | kKey,
      .caption = "Start Over", .keys = "Home", .help = "Start the playing file over from its beginning",
      .possible = Possible::WhileSeekable, .itemFollowsPossible = true},
+    // The playing entry's tracks: the menus' numbered items ("SubtitleTrack0" is Off), the keys
+    // that step through them, and subtitle files by hand or dropped.
+    {.key = "selectSubtitle", .arg = ArgKind::Int, .run = [](Ctx& c, const Arg& a) { c.tracks.SelectSubtitle(intOf(a)); },
+     .places = kMenuBar | kPopup, .group = "subtitleTrack", .numbered = "SubtitleTrack", .max = 999},
+    {.key = "selectAudioTrack", .arg = ArgKind::Int, .run = [](Ctx& c, const Arg& a) { c.tracks.SelectAudio(intOf(a)); },
+     .places = kMenuBar | kPopup, .group = "audioTrack", .numbered = "AudioTrack", .max = 999},
+    {.key = "cycleSubtitles", .run = [](Ctx& c, const Arg&) { c.tracks.CycleSubtitles(); }, .places = kKey,
+     .keys = "V", .help = "Next subtitle track; after the last, subtitles off", .possible = Possible::WithSubtitles},
+    {.key = "cycleAudioTracks", .run = [](Ctx& c, const Arg&) { c.tracks.CycleAudio(); }, .places = kKey,
+     .keys = "B", .help = "Next audio track", .possible = Possible::WithAudioChoice},
+    {.key = "LoadSubtitle", .run = [](Ctx& c, const Arg&) { chooseSubtitleFile(c); },
+     .places = kMenuBar | kPopup | kKey, .caption = "Load subtitle file...", .keys = "Shift+V",
+     .help = "Load a subtitle file for the playing file", .popup = {"mnuLoadSubtitle", "", "Shift+V"},
+     .possible = Possible::WhilePausable, .itemFollowsPossible = true},
+    {.key = "loadSubtitleFile", .arg = ArgKind::Text,
+     .run = [](Ctx& c, const Arg& a) { c.tracks.LoadSubtitleFile(textOf(a)); }, .places = kWindow},
     // The chrome buttons.
     {.key = "btnPlay", .run = [](Ctx& c, const Arg&) { c.player.CMDPlayClick(); }, .places = kButton | kRemote,
      .possible = Possible::WithEntries},

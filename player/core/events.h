@@ -46,6 +46,8 @@ public:
     virtual void previewChanged() {}
     // The countdown before a restart or power-off began, moved on a second, or ended.
     virtual void countdownChanged() {}
+    // The playing entry's audio or subtitle tracks, or the ones chosen.
+    virtual void tracksChanged() {}
 };
 
 class PlayerEvents {

@@ -19,6 +19,7 @@ Player::Player(PlayerPorts ports, PlayerEnvironment environment)
       commands_(events_),
       transport_(p_.engines, p_.view, p_.clock, commands_, events_, [this] { position_.ResetProgress(); }),
       position_(transport_, p_.clock, commands_, events_, [this] { entryEnded(); }),
+      tracks_(transport_, commands_, events_, p_.messages, p_.clock),
       playlist_(p_.list, commands_, events_, *this),
       adding_(playlist_, p_.list, p_.prober, p_.messages, p_.clock, events_, commands_, *this),
       startup_({p_.view, p_.list, p_.store, p_.channel, p_.clock, p_.maps, commands_, transport_, position_,
@@ -34,8 +35,8 @@ Player::Player(PlayerPorts ports, PlayerEnvironment environment)
       }),
       preview_(p_.previewer, events_),
       resume_(p_.resume, position_, transport_, p_.clock, events_),
-      rooms_{*this,      transport_, position_,  playlist_, adding_, startup_,   history_, afterPlay_,
-             discs_,     commands_,  p_.list,    menus_,    p_.dialogs, p_.messages, preview_, resume_},
+      rooms_{*this,    transport_, position_, playlist_, adding_,    startup_,    history_, afterPlay_, discs_,
+             commands_, tracks_,   p_.list,   menus_,    p_.dialogs, p_.messages, preview_, resume_},
       announcedFacts_(facts()) {
     events_.subscribe(possibleWatch_);
     events_.subscribe(previewWatch_);
@@ -91,6 +92,8 @@ PlayerFacts Player::facts() const {
     f.playMode = static_cast<int>(playlist_.playMode());
     f.repeatMode = static_cast<int>(playlist_.repeatMode());
     f.afterPlay = afterPlay_.AfterPlayAction();
+    f.audioTracks = static_cast<int>(tracks_.audio().size());
+    f.subtitleTracks = static_cast<int>(tracks_.subtitles().size());
     return f;
 }
 
@@ -173,6 +176,7 @@ void Player::PlayItem(int itemNumber, bool fullScreen) {
     tolerant("creating the engine control", [&] { transport_.NewControl(options); });
     double startMs = 0;
     tolerant("finding where the file was left", [&] { startMs = resume_.StartEntry(currentFile_); });
+    tolerant("finding the subtitle files", [&] { tracks_.StartEntry(currentFile_); });
     tolerant("starting the engine", [&] {
         if (transport_.AddLocation(currentFile_, "", options, startMs)) transport_.PlayAdded();
     });
@@ -238,6 +242,7 @@ void Player::OpenDisc(const std::string& root, const std::string& caption) {
     try {
         transport_.cmdStopClick();
         transport_.NewControl(startup_.engineOptions());
+        tracks_.StartEntry("");
         p_.clock.wait(500);
         position_.ShowTimeLabel("LOADING...");
         playlist_.RemoveAll();

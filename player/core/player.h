@@ -31,6 +31,7 @@
 #include "player/core/screen_saver.h"
 #include "player/core/single_instance.h"
 #include "player/core/startup.h"
+#include "player/core/tracks.h"
 #include "player/core/transport.h"
 #include "player/core/window_view.h"
 #include "player/common/message_port.h"
@@ -114,6 +115,10 @@ public:
     bool rateLabelVisible() const override { return position_.rateLabelVisible(); }
     const std::vector<PlaylistEntry>& entries() const override { return playlist_.entries(); }
     const PlaylistEntry* currentEntry() const override;
+    const std::vector<TrackItem>& audioTracks() const override { return tracks_.audio(); }
+    const std::vector<TrackItem>& subtitleTracks() const override { return tracks_.subtitles(); }
+    int audioTrack() const override { return tracks_.audioIndex(); }
+    int subtitleTrack() const override { return tracks_.subtitleIndex(); }
     PlayMode playMode() const override { return playlist_.playMode(); }
     RepeatMode repeatMode() const override { return playlist_.repeatMode(); }
     const std::vector<HistoryEntry>& historyEntries() const override { return history_.entries(); }
@@ -139,6 +144,7 @@ public:
     const Playlist& playlist() const { return playlist_; }
     const History& history() const { return history_; }
     const Discs& discs() const { return discs_; }
+    const Tracks& tracks() const { return tracks_; }
     const AfterPlaying& afterPlaying() const { return afterPlay_; }
     const Settings& settings() const { return startup_.settings(); }
     const EngineOptions& engineOptions() const { return startup_.engineOptions(); }
@@ -198,6 +204,7 @@ private:
     CommandStates commands_;
     Transport transport_;
     Position position_;
+    Tracks tracks_;
     Playlist playlist_;
     Adding adding_;
     Startup startup_;
@@ -219,6 +226,7 @@ private:
         void positionJumped(double) override { player.refreshPossible(); }
         void modesChanged() override { player.refreshPossible(); }
         void commandChanged(std::string_view) override { player.refreshPossible(); }
+        void tracksChanged() override { player.refreshPossible(); }
         Player& player;
     } possibleWatch_{*this};
     // The preview goes when what it showed does: another entry, or playback ended or paused.

@@ -11,6 +11,7 @@
 #include "player/core/events.h"
 #include "player/core/modes.h"
 #include "player/core/preview.h"
+#include "player/core/tracks.h"
 
 #include <string>
 #include <string_view>
@@ -61,6 +62,11 @@ public:
     virtual bool HoldsFile(const std::string& path) const = 0;
     // The entry the engine was last given; none before the first.
     virtual const PlaylistEntry* currentEntry() const = 0;
+    // The playing entry's tracks, and indexes of the ones chosen (-1: none, subtitles off).
+    virtual const std::vector<TrackItem>& audioTracks() const = 0;
+    virtual const std::vector<TrackItem>& subtitleTracks() const = 0;
+    virtual int audioTrack() const = 0;
+    virtual int subtitleTrack() const = 0;
     virtual PlayMode playMode() const = 0;
     virtual RepeatMode repeatMode() const = 0;
     // The menus' lists: the recently played files, and the disc menu's entries (with whether

@@ -1,5 +1,7 @@
 #include "player/ui/menu_tree.h"
 
+#include "player/core/tracks.h"
+
 #include <algorithm>
 #include <iterator>
 #include <stdexcept>
@@ -42,11 +44,11 @@ MenuBarItem command(std::string_view parent, std::string_view key) {
 }
 // Entry number of a numbered command ("History3"), with the caption and states it starts with.
 MenuBarItem numbered(std::string_view parent, std::string_view stem, int number, std::string caption, bool enabled,
-                     bool visible) {
+                     bool visible, ItemKind kind = ItemKind::Normal) {
     const auto& table = core::CommandTable();
     if (std::none_of(table.begin(), table.end(), [&](const core::CommandDescriptor& row) { return row.numbered == stem; }))
         throw std::logic_error("a menu names a numbered command the table lacks: " + std::string(stem));
-    MenuBarItem item{parent, std::string(stem) + std::to_string(number), ItemKind::Normal, std::move(caption), std::nullopt};
+    MenuBarItem item{parent, std::string(stem) + std::to_string(number), kind, std::move(caption), std::nullopt};
     item.enabled = enabled;
     item.visible = visible;
     return item;
@@ -92,6 +94,19 @@ std::vector<MenuBarItem> buildMenuBar() {
         t.push_back(command("AfterPlay", key));
     t.push_back(separator("Play"));
     t.push_back(command("Play", "startOver"));
+    // The playing entry's tracks, shown by the core through the numbered items' states.
+    t.push_back(separator("Play"));
+    t.push_back(submenu("Play", "AudioTrackMenu", "Audio Track"));
+    t.push_back(numbered("AudioTrackMenu", "AudioTrack", 0, "<No audio tracks>", false, true, ItemKind::Choice));
+    for (int i = 1; i < core::kTrackMenuSlots; ++i)
+        t.push_back(numbered("AudioTrackMenu", "AudioTrack", i, "", true, false, ItemKind::Choice));
+    t.push_back(submenu("Play", "SubtitlesMenu", "Subtitles"));
+    t.push_back(numbered("SubtitlesMenu", "SubtitleTrack", 0, "Off", true, true, ItemKind::Choice));
+    t.back().checked = true;
+    for (int i = 1; i <= core::kTrackMenuSlots; ++i)
+        t.push_back(numbered("SubtitlesMenu", "SubtitleTrack", i, "", true, false, ItemKind::Choice));
+    t.push_back(separator("SubtitlesMenu"));
+    t.push_back(command("SubtitlesMenu", "LoadSubtitle"));
 
     t.push_back(submenu("", "PlayList", "&Play&List"));
     t.push_back(command("PlayList", "AddVideoFile"));
@@ -160,6 +175,14 @@ std::vector<PopupItem> buildPopups() {
         popupCommand("mnuAfterMenu", "ExitKorvel"),
         popupCommand("mnuAfterMenu", "RestartTheComputer"),
         popupCommand("mnuAfterMenu", "ShutdownTheComputer"),
+        // The arrays of the playing entry's tracks, filled at opening.
+        popupSeparator("sepTracks", "mnuPlayBackMenu"),
+        popupMenu("mnuAudioTrackMenu", "mnuPlayBackMenu", "Audio Track"),
+        popupMenu("mnuAudioTracks", "mnuAudioTrackMenu", "<No audio tracks>"),
+        popupMenu("mnuSubtitlesMenu", "mnuPlayBackMenu", "Subtitles"),
+        popupMenu("mnuSubtitleTracks", "mnuSubtitlesMenu", "Off"),
+        popupSeparator("sepSubtitles", "mnuSubtitlesMenu"),
+        popupCommand("mnuSubtitlesMenu", "LoadSubtitle"),
 
         popupMenu("mnuPlayListmenu", "", "Play &List"),
         popupCommand("mnuPlayListmenu", "AddVideoFile"),
@@ -200,7 +223,21 @@ const MenuBarItem* FindMenuBarItem(std::string_view key) {
 }
 
 std::optional<std::vector<std::string>> ChoiceGroupOf(std::string_view key) {
+    core::ResolvedCommand resolved;
     const core::CommandDescriptor* row = core::FindCommand(key);
+    if (!row && core::ResolveCommand(key, {}, resolved)) {
+        // A numbered choice: its group is the menu bar's items of its row.
+        const core::CommandDescriptor* numbered = resolved.row;
+        if (numbered->group.empty()) return std::nullopt;
+        std::vector<std::string> keys;
+        for (const MenuBarItem& item : MenuBarTree()) {
+            core::ResolvedCommand member;
+            if (!item.key.empty() && !core::FindCommand(item.key) && core::ResolveCommand(item.key, {}, member) &&
+                member.row == numbered)
+                keys.push_back(item.key);
+        }
+        return keys;
+    }
     if (!row || row->group.empty()) return std::nullopt;
     std::vector<std::string> keys;
     for (const core::CommandDescriptor& member : core::CommandTable())
@@ -287,7 +324,7 @@ constexpr CheckedGroup kCheckedGroups[] = {
     {"mnuAfterMenu", "afterPlay", &PlayerFacts::afterPlay},
 };
 // The menus whose opening enables their items by what is possible now.
-constexpr std::string_view kEnablingMenus[] = {"mnuPlayBackMenu", "mnuPlayListmenu"};
+constexpr std::string_view kEnablingMenus[] = {"mnuPlayBackMenu", "mnuPlayListmenu", "mnuSubtitlesMenu"};
 }  // namespace
 
 std::map<std::string, PopupItemState> OnOpening(std::string_view menu, const PlayerFacts& facts) {

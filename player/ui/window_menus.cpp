@@ -129,7 +129,10 @@ void WindowMenus::buildPopups() {
             connect(menu, &QMenu::aboutToShow, this, [this, name] { opening(name); });
             continue;
         }
-        if (item.name == "dvdsList" || item.name == "mnuRecent") continue;  // filled at opening
+        // filled at opening
+        if (item.name == "dvdsList" || item.name == "mnuRecent" || item.name == "mnuAudioTracks" ||
+            item.name == "mnuSubtitleTracks")
+            continue;
         QString caption = text(item.caption);
         if (!item.shortcut.empty()) caption += QLatin1Char('\t') + text(item.shortcut);
         QAction* action = parent->addAction(caption);
@@ -179,6 +182,41 @@ void WindowMenus::opening(std::string_view menu) {
     }
     if (menu == "mnuOpenDVD") fillDiscs(*popup(menu));
     if (menu == "mnuRecentMenu") fillRecent(*popup(menu));
+    if (menu == "mnuAudioTrackMenu") fillTracks(*popup(menu), "mnuAudioTracks");
+    if (menu == "mnuSubtitlesMenu") fillTracks(*popup(menu), "mnuSubtitleTracks");
+}
+
+void WindowMenus::fillTracks(QMenu& menu, std::string_view array) {
+    const QString prefix = text(array) + QLatin1Char('(');
+    for (QAction* action : menu.actions())
+        if (action->objectName().startsWith(prefix)) delete action;
+    QAction* first = menu.actions().isEmpty() ? nullptr : menu.actions().front();
+    const auto add = [&](const QString& caption, int k) {
+        auto* action = new QAction(caption, &menu);
+        action->setObjectName(prefix + QString::number(k) + QLatin1Char(')'));
+        menu.insertAction(first, action);
+        return action;
+    };
+    if (!player_) return;
+    // Subtitles: "Off" is item 0, the tracks follow; audio: the tracks from 0.
+    const bool subtitles = array == "mnuSubtitleTracks";
+    const std::string_view command = subtitles ? "selectSubtitle" : "selectAudioTrack";
+    const int offset = subtitles ? 1 : 0;
+    const int chosen = (subtitles ? player_->subtitleTrack() : player_->audioTrack()) + offset;
+    QStringList captions;
+    if (subtitles) captions << QStringLiteral("Off");
+    for (const core::TrackItem& track : subtitles ? player_->subtitleTracks() : player_->audioTracks())
+        captions << plainCaption(track.caption);
+    if (captions.isEmpty()) {
+        add(QStringLiteral("<No audio tracks>"), 0)->setEnabled(false);
+        return;
+    }
+    for (int k = 0; k < captions.size(); ++k) {
+        QAction* action = add(captions[k], k);
+        action->setCheckable(true);
+        action->setChecked(k == chosen);
+        connect(action, &QAction::triggered, this, [this, command, k] { run(command, k); });
+    }
 }
 
 void WindowMenus::fillDiscs(QMenu& menu) {

@@ -72,6 +72,8 @@ private:
     void opening(std::string_view menu);
     void fillDiscs(QMenu& menu);
     void fillRecent(QMenu& menu);
+    // The playing entry's tracks as the array's items ahead of the menu's own items.
+    void fillTracks(QMenu& menu, std::string_view array);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     // core::PlayerListener

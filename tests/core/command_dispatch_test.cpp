@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <set>
 
@@ -77,6 +78,18 @@ TEST_F(CommandDispatchTest, EveryKeyRunsItsCommand) {
         for (int i = 0; i < 5 && !p.countdownRunning(); ++i) endEntry();
     };
 
+    // Six audio tracks and five subtitle tracks, subtitles off.
+    const std::string subtitle = (temp_.path() / "a.srt").string();
+    std::ofstream(subtitle) << "1\n00:00:00,000 --> 00:00:01,000\nHi\n";
+    const auto offerTracks = [&] {
+        engines.script.audio.clear();
+        engines.script.subtitles.clear();
+        for (int k = 0; k < 6; ++k) engines.script.audio.push_back({10 + k, "audio " + std::to_string(k)});
+        for (int k = 0; k < 5; ++k) engines.script.subtitles.push_back({20 + k, ""});
+        engines.script.audioTrack = 10;
+        engines.script.subtitleTrack = engine::kNoTrack;
+        engines.script.subtitleFiles.clear();
+    };
     using Check = std::function<bool(Player&)>;
     const std::string a = "/m/a.mkv";
     std::map<std::string, Check> checks = {
@@ -168,7 +181,20 @@ TEST_F(CommandDispatchTest, EveryKeyRunsItsCommand) {
         {"countdownNow", [&](Player& p) { return !p.countdownRunning() && power.powerOffs == 1; }},
         {"startOver", [&](Player& p) { return logged("position " + std::to_string(0.0)) && p.timeMs() == 0; }},
         {"setResume", [&](Player& p) { return !p.resumeEnabled(); }},
+        {"cycleSubtitles", [&](Player& p) { return engines.script.subtitleTrack == 20 && p.subtitleTrack() == 0; }},
+        {"cycleAudioTracks", [&](Player& p) { return engines.script.audioTrack == 11 && p.audioTrack() == 1; }},
+        {"LoadSubtitle", [&](Player& p) { return engines.script.subtitleFiles == std::vector<std::string>{subtitle}; }},
+        {"loadSubtitleFile", [&](Player& p) { return engines.script.subtitleFiles == std::vector<std::string>{subtitle}; }},
     };
+    for (int k = 0; k <= 5; ++k) {
+        checks["AudioTrack" + std::to_string(k)] = [&, k](Player& p) {
+            return engines.script.audioTrack == 10 + k && p.State("AudioTrack" + std::to_string(k)).checked;
+        };
+        checks["SubtitleTrack" + std::to_string(k)] = [&, k](Player& p) {
+            return engines.script.subtitleTrack == (k == 0 ? engine::kNoTrack : 19 + k) &&
+                   p.State("SubtitleTrack" + std::to_string(k)).checked;
+        };
+    }
     for (int k = 0; k <= 9; ++k) {
         const std::string path = "/h/h" + std::to_string(k) + ".mkv";
         checks["History" + std::to_string(k)] = [&, path](Player& p) {
@@ -212,6 +238,7 @@ TEST_F(CommandDispatchTest, EveryKeyRunsItsCommand) {
         {"cancelCountdown", [&](Player& p) { runOutWith(p, "ShutdownTheComputer"); }},
         {"countdownNow", [&](Player& p) { runOutWith(p, "ShutdownTheComputer"); }},
         {"startOver", [&](Player& p) { p.Execute("seekTo", 40000.0); }},
+        {"LoadSubtitle", [&](Player&) { view.dialogAnswer = {subtitle}; }},
     };
     // The argument each command takes here; the numbered menu keys carry theirs.
     const auto idOf = [](Player& p, int row) { return p.playlist().entries()[static_cast<std::size_t>(row)].id; };
@@ -241,6 +268,7 @@ TEST_F(CommandDispatchTest, EveryKeyRunsItsCommand) {
         {"rememberSize", [](Player&) { return core::IntPair{500, 400}; }},
         {"handOver", [](Player&) { return std::string("/m/e.mkv"); }},
         {"setResume", [](Player&) { return 0; }},
+        {"loadSubtitleFile", [&](Player&) { return subtitle; }},
     };
     // The keys a row answers to: its own, or its numbered menu keys.
     const auto keysOf = [](const core::CommandDescriptor& row) {
@@ -260,6 +288,7 @@ TEST_F(CommandDispatchTest, EveryKeyRunsItsCommand) {
         player_.reset();
         std::filesystem::remove_all(registryFolder());
         std::filesystem::copy(savedRegistry, registryFolder(), std::filesystem::copy_options::recursive);
+        offerTracks();
         Player& player = ready();
         if (auto setup = before.find(key); setup != before.end()) setup->second(player);
         const auto argument = arguments.find(key);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace korvel::ui::menus {
@@ -76,6 +77,18 @@ TEST(MenuBarTree, ItemsInTheOrderTheyAreAdded) {
              "Help | HelpTopics | 0 | &Help Topics | F1 |",
          })
         expected.emplace_back(line);
+    // The playing entry's tracks, at the end of the Play menu.
+    std::vector<std::string> tracks = {"Play |  | 3 |  |  |", "Play | AudioTrackMenu | 0 | Audio Track |  |",
+                                       "AudioTrackMenu | AudioTrack0 | 2 | <No audio tracks> |  | disabled"};
+    for (int i = 1; i < 16; ++i) tracks.push_back("AudioTrackMenu | AudioTrack" + std::to_string(i) + " | 2 |  |  | hidden");
+    tracks.push_back("Play | SubtitlesMenu | 0 | Subtitles |  |");
+    tracks.push_back("SubtitlesMenu | SubtitleTrack0 | 2 | Off |  | checked");
+    for (int i = 1; i <= 16; ++i)
+        tracks.push_back("SubtitlesMenu | SubtitleTrack" + std::to_string(i) + " | 2 |  |  | hidden");
+    tracks.push_back("SubtitlesMenu |  | 3 |  |  |");
+    tracks.push_back("SubtitlesMenu | LoadSubtitle | 0 | Load subtitle file... |  |");
+    expected.insert(std::find(expected.begin(), expected.end(), " | PlayList | 0 | &Play&List |  |"), tracks.begin(),
+                    tracks.end());
     std::vector<std::string> actual;
     for (const MenuBarItem& item : MenuBarTree()) actual.push_back(describe(item));
     EXPECT_EQ(actual, expected);
@@ -104,6 +117,11 @@ TEST(MenuBarTree, ChoiceGroupsAndTheirFirstChecks) {
     EXPECT_EQ(ChoiceGroupOf("ExitKorvel")->size(), 4u);
     EXPECT_FALSE(ChoiceGroupOf("Stop"));
     EXPECT_FALSE(ChoiceGroupOf(""));
+    // The numbered track items: one group each, as many as the menu bar has.
+    EXPECT_EQ(ChoiceGroupOf("AudioTrack3")->size(), 16u);
+    EXPECT_EQ(ChoiceGroupOf("SubtitleTrack0")->front(), "SubtitleTrack0");
+    EXPECT_EQ(ChoiceGroupOf("SubtitleTrack16")->size(), 17u);
+    EXPECT_FALSE(ChoiceGroupOf("History3"));
     // Every choice item is in a group; at most one of a group starts checked.
     for (const MenuBarItem& item : MenuBarTree()) {
         if (item.kind != ItemKind::Choice) continue;

@@ -204,6 +204,57 @@ TEST_F(WindowMenusTest, PopupsApplyTheirOpeningRules) {
     EXPECT_EQ(player.playlist().lstFullPath(0), "dvd://" + temp_.path().string());
 }
 
+TEST_F(WindowMenusTest, TheTrackMenusListThePlayingEntrysTracksAndSwitchThem) {
+    Player& player = ready();
+    open("mnuAudioTrackMenu");
+    QList<QAction*> audio = widgets.popup("mnuAudioTrackMenu")->actions();
+    ASSERT_EQ(audio.size(), 1);
+    EXPECT_EQ(audio[0]->text(), "<No audio tracks>");
+    EXPECT_FALSE(audio[0]->isEnabled());
+    EXPECT_FALSE(bar("AudioTrack0").isEnabled());
+
+    engines.script.audio = {{1, "Main - [English]"}, {2, "Commentary & more - [German]"}};
+    engines.script.subtitles = {{3, "Track 1 - [English]"}};
+    engines.script.audioTrack = 1;
+    engines.script.subtitleTrack = 3;
+    view.dialogAnswer = {"/m/a.mkv"};
+    item("mnuOpenFile").trigger();
+    ASSERT_TRUE(player.IsPlaying());
+
+    // Opened again and again, the lists stand ahead of the menu's own items, once.
+    for (int opening = 0; opening < 2; ++opening) {
+        open("mnuSubtitlesMenu");
+        const QList<QAction*> subtitles = widgets.popup("mnuSubtitlesMenu")->actions();
+        ASSERT_EQ(subtitles.size(), 4);
+        EXPECT_EQ(subtitles[0]->text(), "Off");
+        EXPECT_EQ(subtitles[1]->text(), "Track 1 - [English]");
+        EXPECT_TRUE(subtitles[1]->isChecked());
+        EXPECT_TRUE(subtitles[2]->isSeparator());
+        EXPECT_EQ(subtitles[3]->objectName(), "mnuLoadSubtitle");
+        EXPECT_TRUE(subtitles[3]->isEnabled());
+    }
+    open("mnuAudioTrackMenu");
+    audio = widgets.popup("mnuAudioTrackMenu")->actions();
+    ASSERT_EQ(audio.size(), 2);
+    EXPECT_EQ(audio[1]->text(), "Commentary && more - [German]");
+    audio[1]->trigger();
+    EXPECT_EQ(engines.script.audioTrack, 2);
+    widgets.popup("mnuSubtitlesMenu")->actions()[0]->trigger();
+    EXPECT_EQ(engines.script.subtitleTrack, engine::kNoTrack);
+
+    // The menu bar's items show the same, and choosing one checks it alone.
+    EXPECT_TRUE(bar("AudioTrack1").isChecked());
+    EXPECT_FALSE(bar("AudioTrack0").isChecked());
+    EXPECT_TRUE(bar("SubtitleTrack0").isChecked());
+    EXPECT_FALSE(bar("SubtitleTrack2").isVisible());
+    bar("AudioTrack1").trigger();  // chosen again: still checked
+    EXPECT_TRUE(bar("AudioTrack1").isChecked());
+    bar("SubtitleTrack1").trigger();
+    EXPECT_EQ(engines.script.subtitleTrack, 3);
+    EXPECT_TRUE(bar("SubtitleTrack1").isChecked());
+    EXPECT_FALSE(bar("SubtitleTrack0").isChecked());
+}
+
 TEST_F(WindowMenusTest, TheRightButtonOpensThePopupsAndTheDvdButtonTheDiscMenu) {
     ready();
     window.show();

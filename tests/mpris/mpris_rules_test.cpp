@@ -122,6 +122,11 @@ struct FactsView : core::PlayerView {
     const std::vector<core::PlaylistEntry>& entries() const override { return none; }
     bool HoldsFile(const std::string&) const override { return false; }
     const core::PlaylistEntry* currentEntry() const override { return nullptr; }
+    std::vector<core::TrackItem> noTracks;
+    const std::vector<core::TrackItem>& audioTracks() const override { return noTracks; }
+    const std::vector<core::TrackItem>& subtitleTracks() const override { return noTracks; }
+    int audioTrack() const override { return -1; }
+    int subtitleTrack() const override { return -1; }
     core::PlayMode playMode() const override { return static_cast<core::PlayMode>(state.playMode); }
     core::RepeatMode repeatMode() const override { return static_cast<core::RepeatMode>(state.repeatMode); }
     const std::vector<core::HistoryEntry>& historyEntries() const override { return noHistory; }
@@ -215,7 +220,7 @@ TEST(CommandTable, EveryFrontEndNamesACommandOfTheTable) {
         });
         EXPECT_EQ(inBar, (row.places & core::kMenuBar) != 0) << row.key;
         const bool inPopup = (!row.popup.name.empty() && ui::menus::FindPopupItem(row.popup.name)) || row.key == "openDrive" ||
-                             row.key == "openRecentFile";
+                             row.key == "openRecentFile" || row.key == "selectSubtitle" || row.key == "selectAudioTrack";
         EXPECT_EQ(inPopup, (row.places & core::kPopup) != 0) << row.key;
         EXPECT_EQ(!row.keys.empty(), (row.places & core::kKey) != 0) << row.key;
     }

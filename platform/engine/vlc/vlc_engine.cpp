@@ -7,6 +7,7 @@
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QUrl>
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -62,9 +63,28 @@ using PlayerPtr = std::unique_ptr<libvlc_media_player_t, PlayerRelease>;
 constexpr int kDecoderThreads = 2;
 
 // Arguments every instance gets: a user's vlcrc must not change how the player behaves, and
-// libVLC's console log would only clutter the player's output.
+// libVLC's console log would only clutter the player's output. The player finds the subtitle
+// files beside a video itself, so libVLC's own guessing (which also takes near names) stays off.
 const std::vector<std::string> kCommonArguments = {"--quiet", "--ignore-config", "--no-video-title-show",
-                                                   "--avcodec-threads=" + std::to_string(kDecoderThreads)};
+                                                   "--avcodec-threads=" + std::to_string(kDecoderThreads),
+                                                   "--no-sub-autodetect-file"};
+
+// The events after which the track lists or the chosen tracks differ.
+constexpr libvlc_event_type_t kTrackEvents[] = {libvlc_MediaPlayerESAdded, libvlc_MediaPlayerESDeleted,
+                                                libvlc_MediaPlayerESSelected};
+
+std::string FileUri(const std::string& path) {
+    return QUrl::fromLocalFile(QString::fromStdString(path)).toEncoded().toStdString();
+}
+
+// A track list without libVLC's "Disable" entry.
+std::vector<EngineTrack> Tracks(libvlc_track_description_t* list) {
+    std::vector<EngineTrack> tracks;
+    for (const libvlc_track_description_t* track = list; track; track = track->p_next)
+        if (track->i_id != kNoTrack) tracks.push_back({track->i_id, track->psz_name ? track->psz_name : ""});
+    if (list) libvlc_track_description_list_release(list);
+    return tracks;
+}
 
 // Still parsed by libVLC 3 but without effect, and each instance would warn about it on stderr.
 constexpr const char* kRetiredOptions[] = {"overlay"};
@@ -198,6 +218,7 @@ public:
           video_(video) {
         libvlc_event_attach(Events(), libvlc_MediaPlayerEncounteredError, &VlcControl::OnError, this);
         libvlc_event_attach(Events(), libvlc_MediaPlayerSnapshotTaken, &VlcControl::OnSnapshot, this);
+        for (libvlc_event_type_t event : kTrackEvents) libvlc_event_attach(Events(), event, &VlcControl::OnTracks, this);
         if (video_ == VideoPath::Frames) {
             frames_ = std::make_unique<FrameOutput>(*frameSink);
             frames_->attach(player_.get());
@@ -210,6 +231,7 @@ public:
         // Once detached no callback runs or starts, so stopping cannot reach a dying control.
         libvlc_event_detach(Events(), libvlc_MediaPlayerEncounteredError, &VlcControl::OnError, this);
         libvlc_event_detach(Events(), libvlc_MediaPlayerSnapshotTaken, &VlcControl::OnSnapshot, this);
+        for (libvlc_event_type_t event : kTrackEvents) libvlc_event_detach(Events(), event, &VlcControl::OnTracks, this);
         // Stopping also ends the frame callbacks before frames_ goes.
         libvlc_media_player_stop(player_.get());
         // player_ is released before instance_ (reverse order of the members)
@@ -247,6 +269,10 @@ public:
         if (!name.empty()) libvlc_media_set_meta(media, libvlc_meta_Title, name.c_str());
         for (const std::string& option : options)
             if (option.starts_with(':')) libvlc_media_add_option(media, option.c_str());
+        // The highest priority: a subtitle file beside the video is shown from the start.
+        for (const std::string& file : subtitleFiles_)
+            libvlc_media_slaves_add(media, libvlc_media_slave_type_subtitle, 4, FileUri(file).c_str());
+        subtitleFiles_.clear();
         libvlc_media_player_set_media(player_.get(), media);
         libvlc_media_release(media);
         hasItem_ = true;
@@ -360,6 +386,29 @@ public:
         return snapshotFile_;
     }
 
+    std::vector<EngineTrack> audioTracks() const override {
+        return Tracks(libvlc_audio_get_track_description(player_.get()));
+    }
+    int audioTrack() const override { return libvlc_audio_get_track(player_.get()); }
+    bool setAudioTrack(int id) override { return libvlc_audio_set_track(player_.get(), id) == 0; }
+    std::vector<EngineTrack> subtitleTracks() const override {
+        return Tracks(libvlc_video_get_spu_description(player_.get()));
+    }
+    int subtitleTrack() const override { return libvlc_video_get_spu(player_.get()); }
+    bool setSubtitleTrack(int id) override { return libvlc_video_set_spu(player_.get(), id) == 0; }
+
+    bool addSubtitleFile(const std::string& path) override {
+        if (!hasItem_) {
+            subtitleFiles_.push_back(path);
+            return true;
+        }
+        // Not chosen here: the player chooses it once its track is there.
+        return libvlc_media_player_add_slave(player_.get(), libvlc_media_slave_type_subtitle, FileUri(path).c_str(),
+                                             false) == 0;
+    }
+
+    unsigned tracksVersion() const override { return tracksVersion_.load(); }
+
 private:
     libvlc_event_manager_t* Events() const { return libvlc_media_player_event_manager(player_.get()); }
 
@@ -380,6 +429,7 @@ private:
 
     // On a libVLC thread: only the flag is touched.
     static void OnError(const libvlc_event_t*, void* self) { static_cast<VlcControl*>(self)->failed_ = true; }
+    static void OnTracks(const libvlc_event_t*, void* self) { ++static_cast<VlcControl*>(self)->tracksVersion_; }
     static void OnSnapshot(const libvlc_event_t* event, void* self) {
         auto* control = static_cast<VlcControl*>(self);
         const char* file = event->u.media_player_snapshot_taken.psz_filename;
@@ -391,6 +441,8 @@ private:
     PlayerPtr player_;
     std::function<void(bool)> fullscreenRequest_;
     std::atomic<bool> failed_{false};  // the current input reported an error
+    std::atomic<unsigned> tracksVersion_{0};
+    std::vector<std::string> subtitleFiles_;  // for the item still to come
     std::mutex snapshotMutex_;
     std::optional<std::string> snapshotFile_;  // the file of the last snapshot libVLC reported
     bool hasItem_ = false;
