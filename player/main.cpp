@@ -94,6 +94,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!display.platform.empty()) qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(display.platform));
+    if (!display.frameCallbackTimeoutMs.empty())
+        qputenv("QT_WAYLAND_FRAME_CALLBACK_TIMEOUT", QByteArray::fromStdString(display.frameCallbackTimeoutMs));
 
     QApplication app(argc, argv);
     if (!display.reason.empty()) qCInfo(lcStartup).noquote() << QString::fromStdString(display.reason);

@@ -59,9 +59,10 @@ bool WaylandAnswers(const std::string& display) {
     return ConnectsTo((std::filesystem::path(runtime) / display).string(), false);
 }
 
-}  // namespace
+// How long Qt waits for a frame callback before it counts the window as hidden.
+constexpr const char* kFrameCallbackTimeoutMs = "10000";
 
-DisplayPlatform ChooseDisplayPlatform(const DisplayProbe& probe) {
+DisplayPlatform Decide(const DisplayProbe& probe) {
     const std::string chosen = Value(probe, "QT_QPA_PLATFORM");
     const std::string x = Value(probe, "DISPLAY");
     // Qt's own default when WAYLAND_DISPLAY is unset.
@@ -84,6 +85,17 @@ DisplayPlatform ChooseDisplayPlatform(const DisplayProbe& probe) {
     if (waylandUp)
         return {"wayland", "Wayland session without an X server: running on wayland, the video is painted by the player", {}};
     return Failure(XPart(x) + " and " + WaylandPart(wayland));
+}
+
+}  // namespace
+
+DisplayPlatform ChooseDisplayPlatform(const DisplayProbe& probe) {
+    DisplayPlatform decided = Decide(probe);
+    const std::string platform = decided.platform.empty() ? Value(probe, "QT_QPA_PLATFORM") : decided.platform;
+    if (decided.failure.empty() && platform.starts_with("wayland") &&
+        !probe.environment("QT_WAYLAND_FRAME_CALLBACK_TIMEOUT"))
+        decided.frameCallbackTimeoutMs = kFrameCallbackTimeoutMs;
+    return decided;
 }
 
 DisplayProbe SystemDisplayProbe() {

@@ -15,6 +15,14 @@ struct DisplayPlatform {
     std::string platform;  // to set as QT_QPA_PLATFORM; empty: leave the choice as it is
     std::string reason;    // one line for the log; empty when there is nothing to tell
     std::string failure;   // no display to run on: the message, and the program ends
+    // On Wayland, to set as QT_WAYLAND_FRAME_CALLBACK_TIMEOUT (milliseconds); empty: leave it.
+    // Qt counts a window as hidden once the compositor's frame callback is late, 100 ms unless
+    // told otherwise, which a loaded machine reaches; and while it counts the window hidden it
+    // takes a maximized or full-screen size from the compositor without telling it the window's
+    // new geometry. The next frame then has the agreed size under the old geometry, which a
+    // strict compositor (weston) answers by ending the connection. A late frame is not a hidden
+    // window: only a long silence counts as one.
+    std::string frameCallbackTimeoutMs{};
 };
 
 struct DisplayProbe {

@@ -15,7 +15,7 @@ struct Desktop {
     std::map<std::string, std::string> environment;
     bool xUp = false;
     bool waylandUp = false;
-    std::string platform;  // expected
+    std::string platform{};  // expected
     bool logged = false;   // a line tells why
     bool fails = false;
 };
@@ -55,6 +55,29 @@ TEST(DisplayPlatformTest, EachDesktopGetsItsPlatform) {
         EXPECT_EQ(chosen.platform, desktop.platform);
         EXPECT_EQ(!chosen.reason.empty(), desktop.logged) << chosen.reason;
         EXPECT_EQ(!chosen.failure.empty(), desktop.fails) << chosen.failure;
+    }
+}
+
+// A frame callback late on a loaded machine must not make Qt count the window as hidden: it then
+// keeps the old geometry through a maximize or full screen, and weston ends the connection. Only
+// where the window is on Wayland, and never over the user's own setting.
+TEST(DisplayPlatformTest, OnWaylandALateFrameIsNotAHiddenWindow) {
+    const std::pair<Desktop, std::string> cases[] = {
+        {{"Wayland without an X server", {{"WAYLAND_DISPLAY", "wayland-1"}}, false, true}, "10000"},
+        {{"wayland chosen", {{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", "w"}, {"QT_QPA_PLATFORM", "wayland"}}, true, true},
+         "10000"},
+        {{"the user set the wait",
+          {{"WAYLAND_DISPLAY", "w"}, {"QT_QPA_PLATFORM", "wayland"}, {"QT_WAYLAND_FRAME_CALLBACK_TIMEOUT", "300"}},
+          false,
+          true},
+         ""},
+        {{"xcb through Xwayland", {{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", "w"}}, true, true}, ""},
+        {{"X11 desktop", {{"DISPLAY", ":0"}}, true, false}, ""},
+        {{"wayland chosen, no compositor", {{"QT_QPA_PLATFORM", "wayland"}}, false, false}, ""},
+    };
+    for (const auto& [desktop, timeout] : cases) {
+        SCOPED_TRACE(desktop.name);
+        EXPECT_EQ(Choose(desktop).frameCallbackTimeoutMs, timeout);
     }
 }
 

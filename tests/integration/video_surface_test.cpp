@@ -106,14 +106,12 @@ protected:
     }
     // xdotool on the Xvfb: the screen the test reads.
     void tool(const QStringList& args) { xdotool(args); }
+    // All in one run of the tool: the clicks of a double-click stay within the double-click time
+    // on a loaded machine, where starting the tool anew for each may take longer than that.
     void clickScreen(QPoint at, int clicks = 1) {
-        tool({"mousemove", QString::number(at.x()), QString::number(at.y())});
-        for (int i = 0; i < clicks; ++i) {
-            tool({"mousedown", "1"});
-            std::this_thread::sleep_for(60ms);
-            tool({"mouseup", "1"});
-            std::this_thread::sleep_for(60ms);
-        }
+        QStringList args{"mousemove", QString::number(at.x()), QString::number(at.y())};
+        for (int i = 0; i < clicks; ++i) args << "mousedown" << "1" << "sleep" << "0.06" << "mouseup" << "1" << "sleep" << "0.06";
+        tool(args);
     }
 };
 
