@@ -6,6 +6,7 @@
 #include "filetypes/mimeapps_list.h"
 #include "platform/system/atomic_file.h"
 #include "platform/system/process_runner.h"
+#include "platform/system/xdg_folders.h"
 
 #include <QMimeDatabase>
 #include <QStandardPaths>
@@ -29,12 +30,6 @@ namespace fs = std::filesystem;
 constexpr std::string_view kDefaultGroup = "Default Applications";
 constexpr std::string_view kAddedGroup = "Added Associations";
 constexpr std::size_t kMaxListBytes = 1024 * 1024;
-
-fs::path envFolder(const char* name, const char* fallbackBelowHome) {
-    if (const char* value = std::getenv(name); value && value[0] == '/') return value;
-    const char* home = std::getenv("HOME");
-    return fs::path(home ? home : "") / fallbackBelowHome;
-}
 
 std::string ownMimeType(std::size_t index) {
     return "video/x-korvel-" + std::string(FileTypes()[index].name);
@@ -109,7 +104,7 @@ std::string xmlEscape(std::string_view text) {
 }  // namespace
 
 XdgFolders XdgFolders::fromEnvironment() {
-    return {envFolder("XDG_DATA_HOME", ".local/share"), envFolder("XDG_CONFIG_HOME", ".config")};
+    return {sys::XdgFolder(sys::XdgBase::Data), sys::XdgFolder(sys::XdgBase::Config)};
 }
 
 std::vector<std::string> MimeTypesOf(std::size_t index) {

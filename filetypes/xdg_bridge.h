@@ -22,8 +22,8 @@
 namespace korvel::filetypes {
 
 struct XdgFolders {
-    std::filesystem::path dataHome;    // $XDG_DATA_HOME, else ~/.local/share
-    std::filesystem::path configHome;  // $XDG_CONFIG_HOME, else ~/.config
+    std::filesystem::path dataHome;    // by sys::XdgFolder's rule
+    std::filesystem::path configHome;
     static XdgFolders fromEnvironment();
 };
 

@@ -3,8 +3,8 @@
 #include "platform/registry/key_name.h"
 #include "platform/registry/store_files.h"
 #include "platform/registry/text_format.h"
+#include "platform/system/xdg_folders.h"
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -30,17 +30,6 @@ bool allows(Access granted, Access needed) {
            static_cast<unsigned>(needed);
 }
 
-std::filesystem::path homeFolder() {
-    if (const char* home = std::getenv("HOME"); home && *home) return home;
-    std::vector<char> buffer(16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-        found->pw_dir)
-        return found->pw_dir;
-    return {};
-}
-
 }  // namespace
 
 RegistryStore::RegistryStore(std::filesystem::path folder)
@@ -50,13 +39,7 @@ RegistryStore::RegistryStore(std::filesystem::path folder)
 }
 
 std::filesystem::path RegistryStore::defaultFolder() {
-    std::filesystem::path base;
-    // The XDG rules ignore a relative XDG_CONFIG_HOME.
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/')
-        base = config;
-    else
-        base = homeFolder() / ".config";
-    return base / "korvel" / "registry";
+    return sys::XdgFolder(sys::XdgBase::Config) / "korvel" / "registry";
 }
 
 const char* RegistryStore::titleOf(Root root) {

@@ -49,7 +49,7 @@ public:
     RegistryStore(const RegistryStore&) = delete;
     RegistryStore& operator=(const RegistryStore&) = delete;
 
-    // $XDG_CONFIG_HOME/korvel/registry, or ~/.config/korvel/registry when that is not set.
+    // "korvel/registry" in the user's configuration folder (sys::XdgFolder).
     static std::filesystem::path defaultFolder();
     const std::filesystem::path& folder() const { return folder_; }
 

@@ -12,14 +12,14 @@
 #include <stdexcept>
 
 #include "platform/system/leftovers.h"
+#include "platform/system/xdg_folders.h"
 
 namespace korvel::winsys::detail {
 
 namespace {
 
 std::string defaultFolder() {
-    const char* xdg = std::getenv("XDG_RUNTIME_DIR");
-    if (xdg && xdg[0] == '/') return std::string(xdg) + "/korvel";
+    if (const auto runtime = sys::XdgFolder(sys::XdgBase::Runtime); !runtime.empty()) return (runtime / "korvel").string();
     const char* tmp = std::getenv("TMPDIR");
     std::string base = (tmp && tmp[0] == '/') ? tmp : "/tmp";
     return base + "/korvel-" + std::to_string(geteuid());

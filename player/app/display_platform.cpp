@@ -1,5 +1,7 @@
 #include "player/app/display_platform.h"
 
+#include "platform/system/xdg_folders.h"
+
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -54,9 +56,9 @@ bool XServerAnswers(const std::string& display) {
 
 bool WaylandAnswers(const std::string& display) {
     if (display.starts_with('/')) return ConnectsTo(display, false);
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (!runtime || !*runtime) return false;
-    return ConnectsTo((std::filesystem::path(runtime) / display).string(), false);
+    const std::filesystem::path runtime = sys::XdgFolder(sys::XdgBase::Runtime);
+    if (runtime.empty()) return false;
+    return ConnectsTo((runtime / display).string(), false);
 }
 
 // How long Qt waits for a frame callback before it counts the window as hidden.

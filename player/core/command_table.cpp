@@ -439,6 +439,25 @@ CommandResult checkArgument(const CommandDescriptor& row, CommandArg& arg) {
 }  // namespace
 
 std::span<const CommandDescriptor> CommandTable() { return kCommands; }
+
+std::vector<RowKey> KeysOf(const CommandDescriptor& row) {
+    std::vector<RowKey> keys;
+    for (std::string_view rest = row.keys; !rest.empty();) {
+        const std::size_t space = rest.find(' ');
+        const std::string_view spelled = rest.substr(0, space);
+        rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
+        if (spelled.empty()) continue;
+        const std::size_t at = spelled.rfind('@');
+        std::optional<int> number;
+        if (at != std::string_view::npos && at > 0 && at + 1 < spelled.size()) {
+            int value = 0;
+            const char* end = spelled.data() + spelled.size();
+            if (std::from_chars(spelled.data() + at + 1, end, value).ptr == end) number = value;
+        }
+        keys.push_back({number ? spelled.substr(0, at) : spelled, number});
+    }
+    return keys;
+}
 std::span<const ButtonRow> ButtonTable() { return kButtons; }
 
 const CommandDescriptor* FindCommand(std::string_view key) {

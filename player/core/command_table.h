@@ -5,13 +5,14 @@
 // bar, popups, keys, chrome buttons, tray and MPRIS run commands only through it; the menus,
 // the help page and the README's key list are built from it.
 //
-// Adding a command is one row here and one handler beside it.
+// Adding a command is one row of the table (command_table.cpp) and one handler beside it.
 
 #include "player/core/availability.h"
 #include "player/core/chrome_buttons.h"
 #include "player/core/events.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -76,7 +77,7 @@ struct CommandDescriptor {
     std::uint8_t places = 0;
     std::string_view caption;   // the menu bar's; "&" marks the access key
     std::string_view shortcut;  // the menu bar's accelerator ("Ctrl+O", "PgDown", "F1")
-    std::string_view keys;      // further keys of the main window, space separated
+    std::string_view keys;      // further keys of the main window, space separated (see KeysOf)
     std::string_view help;      // the help page's line; "" keeps the command off the page
     PopupPlace popup;
     std::string_view group;     // the choice group of a choice item: one of them is checked
@@ -91,6 +92,14 @@ struct CommandDescriptor {
 };
 
 std::span<const CommandDescriptor> CommandTable();
+
+// A further key of a row as its keys spell it: "Alt+3@3" is the key Alt+3 running the command
+// with the whole number 3.
+struct RowKey {
+    std::string_view key;
+    std::optional<int> number;
+};
+std::vector<RowKey> KeysOf(const CommandDescriptor& row);
 // The row of a key; none for a key no row has (numbered keys are not rows).
 const CommandDescriptor* FindCommand(std::string_view key);
 

@@ -1,9 +1,10 @@
 #pragma once
 // The composition root of the player's core: it builds the rooms (start-up, playlist,
 // transport, position, adding, history, discs, after-playing, command states), wires them to
-// each other and to the ports, and serves the front ends as their PlayerView. Commands run
-// through the one table with the rooms as their context; the few operations that span rooms
-// live here, privately.
+// each other and to the ports, and serves the front ends as their PlayerView and the options
+// dialog as its SettingsAccess. Commands run through the one table with the rooms as their
+// context; the operations that span rooms are the PlayerOperations the handlers call. Only the
+// composition (player/app/composition.cpp) and the tests include this header (scripts/layers.txt).
 
 #include "platform/engine/engine.h"
 #include "platform/registry/registry_store.h"
@@ -29,6 +30,7 @@
 #include "player/core/resume.h"
 #include "player/core/resume_store.h"
 #include "player/core/screen_saver.h"
+#include "player/core/settings_access.h"
 #include "player/core/single_instance.h"
 #include "player/core/startup.h"
 #include "player/core/tracks.h"
@@ -71,6 +73,7 @@ struct PlayerPorts {
 };
 
 class Player : public PlayerView,
+               public SettingsAccess,
                public PlayerOperations,
                private PlaylistHost,
                private AddingHost,
@@ -88,12 +91,10 @@ public:
     StartupResult Load(const std::string& argumentsText);
     int Unload();
 
-    // The options dialog's ways in: the settings re-read from the file, its values applied (the
-    // file associations changed and the file saved at once), and the settings taken by the
-    // window when it closes.
-    const Settings& ReloadSettings();
-    void ApplyOptions(const Settings& edited);
-    void SetLoadedOptions();
+    // SettingsAccess: the options dialog's ways in.
+    const Settings& ReloadSettings() override;
+    void ApplyOptions(const Settings& edited) override;
+    void SetLoadedOptions() override;
 
     // PlayerView: read access.
     const CommandState& State(std::string_view key) const override { return commands_.state(key); }

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <unordered_map>
 
 namespace korvel::mpris {
@@ -21,6 +23,40 @@ QVariantMap entryMetadata(const core::PlaylistEntry& entry) {
         {QStringLiteral("xesam:url"), FileUrl(entry.path)},
         {QStringLiteral("xesam:title"), QString::fromStdString(entry.title)},
     };
+}
+
+// The argument a D-Bus value gives a command of this kind; none when it gives it none.
+std::optional<core::CommandArg> RemoteArgument(core::ArgKind kind, const QVariant& value) {
+    const auto whole = [&]() -> std::optional<qlonglong> {
+        switch (value.metaType().id()) {
+            case QMetaType::UChar: case QMetaType::Short: case QMetaType::UShort: case QMetaType::Int:
+            case QMetaType::UInt: case QMetaType::LongLong: return value.toLongLong();
+            case QMetaType::ULongLong:
+                if (value.toULongLong() <= static_cast<qulonglong>(std::numeric_limits<qlonglong>::max()))
+                    return value.toLongLong();
+                return std::nullopt;
+            default: return std::nullopt;
+        }
+    };
+    switch (kind) {
+        case core::ArgKind::None: return core::CommandArg();
+        case core::ArgKind::Int:
+            if (const auto n = whole(); n && *n >= std::numeric_limits<int>::min() && *n <= std::numeric_limits<int>::max())
+                return core::CommandArg(static_cast<int>(*n));
+            return std::nullopt;
+        case core::ArgKind::Number:
+            if (value.metaType().id() == QMetaType::Double) return core::CommandArg(value.toDouble());
+            if (const auto n = whole()) return core::CommandArg(static_cast<double>(*n));
+            return std::nullopt;
+        case core::ArgKind::Entry:
+            if (value.metaType() != QMetaType::fromType<QDBusObjectPath>()) return std::nullopt;
+            if (const auto id = EntryOf(value.value<QDBusObjectPath>())) return core::CommandArg(*id);
+            return std::nullopt;
+        case core::ArgKind::Text:
+        case core::ArgKind::Paths:
+        case core::ArgKind::Pair: return std::nullopt;
+    }
+    return std::nullopt;
 }
 }  // namespace
 
@@ -54,6 +90,17 @@ bool MprisBridge::refusedAsNoTrackId(const QDBusObjectPath& id) {
     if (!id.path().startsWith(QLatin1String("/org/mpris/"))) return false;
     refuse(QStringLiteral("Not a track id: ") + id.path());
     return true;
+}
+
+void MprisBridge::RunCommand(const QString& key, const QVariant& argument) {
+    if (refusedAsTooLong(key)) return;
+    const std::string name = key.toStdString();
+    const core::CommandDescriptor* row = core::FindCommand(name);
+    if (!row || (row->places & core::kRemote) == 0) return refuse(QStringLiteral("No remote command has the key ") + key);
+    std::optional<core::CommandArg> arg = RemoteArgument(row->arg, argument);
+    if (!arg) return refuse(key + QStringLiteral(" takes ") + QString::fromUtf8(core::ArgKindName(row->arg)) +
+                            QStringLiteral(" that the bus cannot give it here"));
+    run(name, std::move(*arg));
 }
 
 void MprisBridge::Raise() { host_.Raise(); }

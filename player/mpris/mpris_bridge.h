@@ -72,6 +72,11 @@ public:
     void SetPosition(const QDBusObjectPath& track, qlonglong positionUs);
     void OpenUri(const QString& uri);
 
+    // io.github.lindqvar.korvel.Commands: a remote command of the table by its key. A whole
+    // number, a number or a track id is the argument of a command that takes one (a command that
+    // takes none ignores it); files come through OpenUri and AddTrack, which check them.
+    void RunCommand(const QString& key, const QVariant& argument);
+
     // org.mpris.MediaPlayer2.TrackList
     QList<QDBusObjectPath> tracks() const;
     QDBusObjectPath currentTrack() const;

@@ -1,5 +1,6 @@
 #include "player/mpris/mpris_service.h"
 
+#include "player/mpris/commands_adaptor.h"
 #include "player/mpris/mpris_bridge.h"
 #include "player/mpris/player_adaptor.h"
 #include "player/mpris/root_adaptor.h"
@@ -48,6 +49,7 @@ MprisService::MprisService(core::PlayerView& player, MprisHost& host, QDBusConne
     new RootAdaptor(bridge_);
     new PlayerAdaptor(bridge_);
     trackList_ = new TrackListAdaptor(bridge_);
+    new CommandsAdaptor(bridge_);
     told_ = playerProperties();
     player_.events().subscribe(*this);
 

@@ -1,5 +1,7 @@
 #include "player/probe/probe_cache.h"
 
+#include "platform/system/xdg_folders.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -265,11 +267,8 @@ ProbeCache::ProbeCache(std::string folder, std::uint64_t maxBytes, int revision)
     : folder_(std::move(folder)), maxBytes_(maxBytes), revision_(revision) {}
 
 std::string ProbeCache::DefaultFolder() {
-    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && cache[0] == '/')
-        return (fs::path(cache) / "korvel").lexically_normal().string();
-    if (const char* home = std::getenv("HOME"); home && home[0] == '/')
-        return (fs::path(home) / ".cache" / "korvel").lexically_normal().string();
-    return {};
+    const fs::path cache = sys::XdgFolder(sys::XdgBase::Cache);
+    return cache.empty() ? std::string() : (cache / "korvel").string();
 }
 
 std::optional<FileStamp> ProbeCache::StampOf(const std::string& path) {

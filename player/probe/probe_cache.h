@@ -49,8 +49,7 @@ public:
     // folder's total size. An empty folder makes a cache that holds nothing.
     explicit ProbeCache(std::string folder, std::uint64_t maxBytes = 256ull << 20, int revision = kProbeRevision);
 
-    // $XDG_CACHE_HOME/korvel, else $HOME/.cache/korvel (a relative XDG_CACHE_HOME is ignored);
-    // empty when neither is known.
+    // "korvel" in the user's cache folder (sys::XdgFolder); empty when the user has none.
     static std::string DefaultFolder();
     // The stamp of a regular file (links followed); nullopt for anything else (missing, FIFO,
     // folder, device), which is never cached.

@@ -1,6 +1,7 @@
 #include "player/probe/work_folder.h"
 
 #include "platform/system/leftovers.h"
+#include "platform/system/xdg_folders.h"
 
 #include <cstdlib>
 #include <optional>
@@ -38,10 +39,10 @@ bool MakeIn(const fs::path& base, std::string& made) {
 
 fs::path WorkBaseFolder(std::string* refusal) {
     if (refusal) refusal->clear();
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') {
+    if (const fs::path runtime = sys::XdgFolder(sys::XdgBase::Runtime); !runtime.empty()) {
         struct stat st {};
         const char* why = nullptr;
-        if (::stat(runtime, &st) != 0 || !S_ISDIR(st.st_mode))
+        if (::stat(runtime.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
             why = "it is not a folder";
         else if (st.st_uid != ::geteuid())
             why = "it belongs to another user";
@@ -50,7 +51,7 @@ fs::path WorkBaseFolder(std::string* refusal) {
         else
             return runtime;
         if (refusal)
-            *refusal = std::string("work files go to the temp folder, not to $XDG_RUNTIME_DIR ") + runtime +
+            *refusal = std::string("work files go to the temp folder, not to $XDG_RUNTIME_DIR ") + runtime.string() +
                        ": " + why;
     }
     std::error_code error;

@@ -274,9 +274,8 @@ void MainWindow::refreshButton(int i) {
 void MainWindow::apply(const chrome::Outcome& outcome) {
     repaintPieces(outcome.changed);
     if (outcome.sizeTwips && !isMaximized()) {
-        const core::ScreenMetrics m = screen();
-        resize(static_cast<int>(std::lround(outcome.sizeTwips->first / m.twipsPerPixelX)),
-               static_cast<int>(std::lround(outcome.sizeTwips->second / m.twipsPerPixelY)));
+        const PixelSize size = SizeInPixels(outcome.sizeTwips->first, outcome.sizeTwips->second, screen());
+        resize(size.width, size.height);
     }
     for (const chrome::Step& step : outcome.steps) {
         const auto button = static_cast<ChromeButton>(step.index);
@@ -539,45 +538,30 @@ bool MainWindow::event(QEvent* event) {
 
 core::ScreenMetrics MainWindow::screen() const {
     const QScreen* s = QWidget::screen() ? QWidget::screen() : QGuiApplication::primaryScreen();
-    core::ScreenMetrics m;
-    if (!s) return m;
-    const double dpiX = s->logicalDotsPerInchX() > 0 ? s->logicalDotsPerInchX() : 96.0;
-    const double dpiY = s->logicalDotsPerInchY() > 0 ? s->logicalDotsPerInchY() : 96.0;
-    m.twipsPerPixelX = 1440.0 / dpiX;
-    m.twipsPerPixelY = 1440.0 / dpiY;
-    m.widthPx = s->geometry().width();
-    m.heightPx = s->geometry().height();
-    return m;
+    if (!s) return core::ScreenMetrics{};
+    return MetricsOf(s->logicalDotsPerInchX(), s->logicalDotsPerInchY(), s->geometry().width(), s->geometry().height());
 }
 
 void MainWindow::setWindowSizeTwips(int width, int height) {
-    const core::ScreenMetrics m = screen();
-    resize(static_cast<int>(std::lround(width / m.twipsPerPixelX)),
-           static_cast<int>(std::lround(height / m.twipsPerPixelY)));
+    const PixelSize size = SizeInPixels(width, height, screen());
+    resize(size.width, size.height);
     keepPendingPlacement();
 }
 
 void MainWindow::setMinimumSizeTwips(int width, int height) {
-    const core::ScreenMetrics m = screen();
-    setMinimumSize(static_cast<int>(std::lround(width / m.twipsPerPixelX)),
-                   static_cast<int>(std::lround(height / m.twipsPerPixelY)));
+    const PixelSize size = SizeInPixels(width, height, screen());
+    setMinimumSize(size.width, size.height);
     keepPendingPlacement();
 }
 
 void MainWindow::setWindowPositionTwips(int left, int top) {
-    const core::ScreenMetrics m = screen();
-    placedPx_ = QPoint(static_cast<int>(std::floor(left / m.twipsPerPixelX)),
-                       static_cast<int>(std::floor(top / m.twipsPerPixelY)));
-    placedTwips_ = {static_cast<double>(left), static_cast<double>(top)};
+    placement_.place(left, top, screen());
     placeFrame();
 }
 
 core::PointTwips MainWindow::windowPositionTwips() const {
-    // Until the window manager has framed the window, where it was asked to go is the answer.
-    if (placementPending_ || framePositionPx() == placedPx_) return placedTwips_;
-    const core::ScreenMetrics m = screen();
     const QPoint frame = framePositionPx();
-    return {frame.x() * m.twipsPerPixelX, frame.y() * m.twipsPerPixelY};
+    return placement_.positionTwips({frame.x(), frame.y()}, screen());
 }
 
 namespace {
@@ -620,8 +604,8 @@ void MainWindow::placeFrame() {
     const QMargins frame = handle->frameMargins();
     if (frame.left() != 0 || frame.top() != 0 || (isVisible() && handle->isExposed())) {
         // Framed (or on screen without a frame): the frame's size is known.
-        placementPending_ = false;
-        moveFrameTo(placedPx_);
+        placement_.setPending(false);
+        moveFrameTo(placedPx());
         return;
     }
     // Not framed yet, so the frame's size is unknown: a move() would put the inner area at the
@@ -629,9 +613,9 @@ void MainWindow::placeFrame() {
     // the frame there instead (north-west gravity), and the result is checked once it shows the
     // window. The widget's own position goes there too, or showing the window would ask again for
     // the inner area's position.
-    move(placedPx_);
+    move(placedPx());
     askForFramePosition();
-    placementPending_ = true;
+    placement_.setPending(true);
     if (!exposureWatch_) {
         exposureWatch_ = new FirstExposure(handle, [this] {
             exposureWatch_ = nullptr;
@@ -650,7 +634,7 @@ void MainWindow::moveFrameTo(QPoint topLeft) {
 void MainWindow::keepPendingPlacement() {
     // Resizing the native window asks again for its inner area's position; the pending frame
     // position is asked for anew.
-    if (placementPending_ && windowHandle()) askForFramePosition();
+    if (placement_.pending() && windowHandle()) askForFramePosition();
 }
 
 void MainWindow::askForFramePosition() {
@@ -659,18 +643,19 @@ void MainWindow::askForFramePosition() {
     // manager may apply after the shown size, leaving the window at that size.
     QWindow* handle = windowHandle();
     if (handle->size() != size()) handle->resize(size());
-    handle->setFramePosition(placedPx_);
+    handle->setFramePosition(placedPx());
 }
 
 void MainWindow::confirmPlacement() {
-    if (!placementPending_) return;
-    placementPending_ = false;
+    const QPoint frame = framePositionPx();
     // A window manager that put the inner area at the point gets the frame moved there.
-    if (framePositionPx() != placedPx_) {
-        qCDebug(lcWindow) << "frame placed at" << framePositionPx() << "instead of" << placedPx_ << "; moved";
-        moveFrameTo(placedPx_);
+    if (placement_.confirm({frame.x(), frame.y()})) {
+        qCDebug(lcWindow) << "frame placed at" << frame << "instead of" << placedPx() << "; moved";
+        moveFrameTo(placedPx());
     }
 }
+
+QPoint MainWindow::placedPx() const { return {placement_.placedPx().x, placement_.placedPx().y}; }
 
 void MainWindow::setTopmost(bool on) {
     topmost_ = on;

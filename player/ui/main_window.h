@@ -11,6 +11,7 @@
 #include "player/ui/chrome_mouse.h"
 #include "player/ui/dock_layout.h"
 #include "player/ui/skin_images.h"
+#include "player/ui/window_placement.h"
 
 #include <QElapsedTimer>
 #include <QPoint>
@@ -150,18 +151,14 @@ private:
     // placed and when it is read back; its size is the inner area's. Frameless, the two agree
     // unless a window manager frames the window anyway.
     QPoint framePositionPx() const;
+    QPoint placedPx() const;
     void placeFrame();
     void moveFrameTo(QPoint topLeft);
     void keepPendingPlacement();
     void askForFramePosition();
     void confirmPlacement();
 
-    // Where the player last placed the window: its twips survive unchanged while the window
-    // stays there, so a position that falls between two pixels is not rounded away.
-    QPoint placedPx_{-1, -1};
-    core::PointTwips placedTwips_;
-    // Placed before the window manager framed the window: the frame's size was not known yet.
-    bool placementPending_ = false;
+    WindowPlacement placement_;
     QPointer<QObject> exposureWatch_;
     QWidget* menuStrip_ = nullptr;
     void placeMenuStrip();

@@ -352,13 +352,8 @@ Point DiscPopupPoint(int innerHeight) { return {55, innerHeight - 44}; }
 std::span<const ExtraKey> ExtraKeys() {
     static const std::vector<ExtraKey> keys = [] {
         std::vector<ExtraKey> all;
-        for (const core::CommandDescriptor& row : core::CommandTable()) {
-            for (std::string_view rest = row.keys; !rest.empty();) {
-                const std::size_t space = rest.find(' ');
-                all.push_back({rest.substr(0, space), row.key, row.help});
-                rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
-            }
-        }
+        for (const core::CommandDescriptor& row : core::CommandTable())
+            for (const core::RowKey& key : core::KeysOf(row)) all.push_back({key.key, row.key, row.help, key.number});
         return all;
     }();
     return keys;

@@ -117,6 +117,7 @@ struct ExtraKey {
     std::string_view keys;
     std::string_view command;
     std::string_view what;  // the help line
+    std::optional<int> number;  // the command's argument, for a key that gives one
 };
 std::span<const ExtraKey> ExtraKeys();
 

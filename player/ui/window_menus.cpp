@@ -149,7 +149,8 @@ void WindowMenus::buildKeys() {
         auto* shortcut = new QShortcut(QKeySequence::fromString(text(key.keys)), &window_);
         shortcut->setContext(Qt::WindowShortcut);
         const std::string command(key.command);
-        connect(shortcut, &QShortcut::activated, this, [this, command] { run(command); });
+        const core::CommandArg arg = key.number ? core::CommandArg(*key.number) : core::CommandArg();
+        connect(shortcut, &QShortcut::activated, this, [this, command, arg] { run(command, arg); });
     }
 }
 

@@ -9,6 +9,10 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
 #include <set>
 
 namespace korvel::test {
@@ -411,6 +415,29 @@ TEST_F(CommandDispatchTest, PossibleNowFollowsThePlayer) {
     player.Execute("RemoveAll");
     EXPECT_FALSE(player.possible("btnPlay") || player.possible("Remove") || player.State("Next").enabled);
     player.events().unsubscribe(changes);
+}
+
+// A row's further keys: a key may carry the whole number its command runs with.
+TEST(RowKeys, KeysAreSplitAndANumberAfterTheirAtSignIsTheArgument) {
+    struct Case {
+        std::string_view keys;
+        std::vector<std::pair<std::string_view, std::optional<int>>> expected;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"Space", {{"Space", std::nullopt}}},
+        {"F11 Return  Enter", {{"F11", std::nullopt}, {"Return", std::nullopt}, {"Enter", std::nullopt}}},
+        {"Alt+1@1 Alt+2@12", {{"Alt+1", 1}, {"Alt+2", 12}}},
+        // No number after the sign: the whole spelling is the key.
+        {"Ctrl+@ Alt+3@ Alt+4@x @5", {{"Ctrl+@", std::nullopt}, {"Alt+3@", std::nullopt}, {"Alt+4@x", std::nullopt},
+                                      {"@5", std::nullopt}}},
+    };
+    for (const Case& c : cases) {
+        const core::CommandDescriptor row{.key = "test", .keys = c.keys};
+        std::vector<std::pair<std::string_view, std::optional<int>>> got;
+        for (const core::RowKey& key : core::KeysOf(row)) got.emplace_back(key.key, key.number);
+        EXPECT_EQ(got, c.expected) << c.keys;
+    }
 }
 
 }  // namespace

@@ -529,6 +529,84 @@ TEST_F(MprisServiceTest, BadArgumentsAreRefusedWithAnErrorAndChangeNothing) {
     EXPECT_EQ(status(), "Paused");
 }
 
+// A real player through the states it goes through: MPRIS's Can* properties, as a client reads
+// them, and the menu bar's list items, as the player enables them, both say what the table's
+// model says for its state.
+TEST_F(MprisServiceTest, CanPropertiesAndTheMenuBarFollowOneModelOverThePlayersStates) {
+    start();
+    const std::pair<const char*, const char*> canOf[] = {{"CanPlay", "btnPlay"},
+                                                         {"CanPause", "btnPause"},
+                                                         {"CanGoNext", "btnNext"},
+                                                         {"CanGoPrevious", "btnPrevious"},
+                                                         {"CanSeek", "seekTo"}};
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"fresh", [] {}},
+        {"two files, the first playing",
+         [&] {
+             ok(kPlayer, "OpenUri", {FileUrl(media("a.mkv"))});
+             ok(kPlayer, "OpenUri", {FileUrl(media("b.mkv"))});
+         }},
+        {"paused", [&] { ok(kPlayer, "Pause"); }},
+        {"playing again", [&] { ok(kPlayer, "Play"); }},
+        {"stopped", [&] { ok(kPlayer, "Stop"); }},
+        {"emptied", [&] { player_.Execute("RemoveAll"); }},
+    };
+    int seen = 0;
+    for (const auto& [state, step] : steps) {
+        step();
+        const core::PlayerFacts facts = player_.facts();
+        for (const auto& [property, key] : canOf) {
+            EXPECT_EQ(get(kPlayer, property).toBool(), core::IsPossible(key, facts)) << state << ": " << property;
+            seen += core::IsPossible(key, facts);
+        }
+        for (const core::CommandDescriptor& row : core::CommandTable())
+            if (row.itemFollowsPossible)
+                EXPECT_EQ(player_.State(row.key).enabled, core::Holds(row.possible, facts)) << state << ": " << row.key;
+    }
+    EXPECT_GT(seen, 5);  // the states are not all alike
+}
+
+// The player's own interface runs any remote command of the table by its key; what the table
+// refuses, or a command it does not offer remotely, is refused with InvalidArgs.
+TEST_F(MprisServiceTest, TheCommandsInterfaceRunsTheTablesRemoteCommands) {
+    start();
+    const QString kCommands = QStringLiteral("io.github.lindqvar.korvel.Commands");
+    const auto arg = [](const QVariant& value) { return QVariant::fromValue(QDBusVariant(value)); };
+    ok(kPlayer, "OpenUri", {FileUrl(media("a.mkv"))});
+    ok(kCommands, "Run", {QStringLiteral("setVolume"), arg(40)});
+    EXPECT_EQ(engines_.log.back(), "volume 40");
+    ok(kCommands, "Run", {QStringLiteral("setVolume"), arg(qulonglong(30))});
+    EXPECT_EQ(engines_.log.back(), "volume 30");
+    ok(kCommands, "Run", {QStringLiteral("seekTo"), arg(2000)});
+    EXPECT_DOUBLE_EQ(player_.position().timeMs(), 2000);
+    ok(kCommands, "Run", {QStringLiteral("btnPause"), arg(QString())});
+    EXPECT_EQ(status(), "Paused");
+
+    const QString kInvalid = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
+    struct Case {
+        const char* key;
+        QVariant value;
+    };
+    const Case refused[] = {
+        {"NoSuchCommand", 0},
+        {"OpenFile", 0},                  // not offered remotely
+        {"setVolume", 101},               // out of range
+        {"setVolume", QStringLiteral("40")},  // of the wrong kind
+        {"setVolume", 2.5},
+        {"setVolume", qlonglong(1) << 40},
+        {"seekTo", std::numeric_limits<double>::quiet_NaN()},
+        {"playEntry", QVariant::fromValue(QDBusObjectPath(kNoTrack))},
+        {"playFiles", QStringList{QStringLiteral("/etc/passwd")}},
+    };
+    const std::vector<std::string> log = engines_.log;
+    for (const Case& c : refused) {
+        const QDBusMessage reply = call(kCommands, "Run", {QString::fromLatin1(c.key), arg(c.value)});
+        EXPECT_EQ(reply.errorName(), kInvalid) << c.key << ": " << reply.errorMessage().toStdString();
+    }
+    EXPECT_EQ(engines_.log, log);
+    EXPECT_EQ(tracks().size(), 1);
+}
+
 // A file in the list or on its way there is known when the call comes: the caller hears it, in
 // the words of the player's box, and no box appears, however often it asks. What only the probe
 // finds out about files sent together is told in one box.

@@ -24,8 +24,7 @@ constexpr const char* kReadmeEnd = "<!-- end of keys -->";
 std::vector<std::string> keysOf(const CommandDescriptor& row) {
     std::vector<std::string> keys;
     if (!row.shortcut.empty()) keys.emplace_back(row.shortcut);
-    std::istringstream further{std::string(row.keys)};
-    for (std::string key; further >> key;) keys.push_back(key);
+    for (const korvel::core::RowKey& key : korvel::core::KeysOf(row)) keys.emplace_back(key.key);
     return keys;
 }
 

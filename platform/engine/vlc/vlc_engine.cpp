@@ -1,6 +1,7 @@
 #include "platform/engine/vlc/vlc_engine.h"
 
 #include "platform/engine/vlc/frame_output.h"
+#include "platform/system/xdg_folders.h"
 
 #include <sys/stat.h>
 #include <vlc/vlc.h>
@@ -151,8 +152,8 @@ bool IsSocket(const std::filesystem::path& path) {
 // entry a round of failing output modules (and a sound daemon spawned on demand).
 bool SoundOutputReachable() {
     if (const char* server = std::getenv("PULSE_SERVER"); server && *server) return true;
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime)
-        if (IsSocket(std::filesystem::path(runtime) / "pulse" / "native")) return true;
+    if (const auto runtime = sys::XdgFolder(sys::XdgBase::Runtime); !runtime.empty())
+        if (IsSocket(runtime / "pulse" / "native")) return true;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", error)) {
         const std::string name = entry.path().filename();

@@ -1,5 +1,7 @@
 #include "platform/system/qt/settings_store.h"
 
+#include "platform/system/xdg_folders.h"
+
 #include <QSettings>
 
 #include <sys/stat.h>
@@ -8,14 +10,18 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace korvel::sys {
 
 namespace {
 // A fresh QSettings per call: another player process may have written the file meanwhile.
 QSettings open(const std::string& application) {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("korvel"),
-                     QString::fromStdString(application));
+    const std::filesystem::path config = XdgFolder(XdgBase::Config);
+    if (config.empty())
+        return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("korvel"),
+                         QString::fromStdString(application));
+    return QSettings(QString::fromStdString((config / "korvel" / (application + ".ini")).string()), QSettings::IniFormat);
 }
 QString keyOf(const std::string& section, const std::string& key) {
     return QString::fromStdString(section) + u'/' + QString::fromStdString(key);

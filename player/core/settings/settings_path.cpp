@@ -1,5 +1,7 @@
 #include "player/core/settings/settings_path.h"
 
+#include "platform/system/xdg_folders.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,20 +33,11 @@ bool IsSystemFolder(const fs::path& folder) {
            *std::next(normal.begin()) == "usr";
 }
 
-// The XDG base-directory rule: only an absolute $XDG_CONFIG_HOME counts.
-fs::path UserConfigFolder() {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg != nullptr && fs::path(xdg).is_absolute()) return xdg;
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && *home != '\0') return fs::path(home) / ".config";
-    return {};
-}
-
 }  // namespace
 
 fs::path ChooseSettingsPath(const fs::path& programFolder) {
     if (IsSystemFolder(programFolder) || !IsWritableFolder(programFolder)) {
-        const fs::path user = UserConfigFolder();
+        const fs::path user = sys::XdgFolder(sys::XdgBase::Config);
         if (!user.empty()) return user / "korvel" / kSettingsFileName;
     }
     return programFolder / kSettingsFileName;
