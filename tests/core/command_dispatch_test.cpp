@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <set>
 
@@ -66,6 +67,13 @@ TEST_F(CommandDispatchTest, EveryKeyRunsItsCommand) {
         std::filesystem::create_directories(more);
         drives.list.push_back({more.string(), "M" + std::to_string(i), more.string()});
     }
+
+    // A playlist file naming one file that exists, and where the playlist is saved.
+    const std::string listedFile = (temp_.path() / "listed.flac").string();
+    std::ofstream(listedFile) << "x";
+    const std::string openedList = (temp_.path() / "opened.m3u8").string();
+    std::ofstream(openedList) << "#EXTM3U\nlisted.flac\n";
+    const std::string savedList = (temp_.path() / "saved.xspf").string();
 
     using Check = std::function<bool(Player&)>;
     const std::string a = "/m/a.mkv";
@@ -146,6 +154,12 @@ TEST_F(CommandDispatchTest, EveryKeyRunsItsCommand) {
         {"rememberSize", [&](Player& p) { return p.settings().WindowWidth == 7500 && p.settings().WindowHeight == 6000; }},
         {"rememberPosition", [&](Player& p) { return p.settings().WindowLeft == 150 && p.settings().WindowTop == 300; }},
         {"handOver", [&](Player& p) { clock.processPendingEvents(); return list.rows.size() == 4 && list.rows.back() == "e.mkv"; }},
+        {"OpenPlaylist", [&](Player& p) { return p.CurrentFile() == listedFile && list.rows.size() == 4; }},
+        {"SavePlaylist", [&](Player& p) {
+             std::ifstream in(savedList);
+             const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+             return text.find("<location>file:///m/c.mkv</location>") != std::string::npos;
+         }},
     };
     for (int k = 0; k <= 9; ++k) {
         const std::string path = "/h/h" + std::to_string(k) + ".mkv";
@@ -185,6 +199,8 @@ TEST_F(CommandDispatchTest, EveryKeyRunsItsCommand) {
         {"listClick", [&](Player&) { list.selected = 2; }},
         {"listDoubleClick", [&](Player& p) { list.selected = 1; p.Execute("btnPlaylist"); }},
         {"rememberPosition", [&](Player&) { view.position = {150, 300}; }},
+        {"OpenPlaylist", [&](Player&) { view.dialogAnswer = {openedList}; }},
+        {"SavePlaylist", [&](Player&) { view.saveAnswer = savedList; }},
     };
     // The argument each command takes here; the numbered menu keys carry theirs.
     const auto idOf = [](Player& p, int row) { return p.playlist().entries()[static_cast<std::size_t>(row)].id; };
