@@ -16,6 +16,9 @@ inline constexpr std::array<std::string_view, 38> kFurtherExtensions = {
     "webm", "ogv", "ts", "m2ts", "mts", "m2t", "vob", "mxf", "m2v", "divx", "rm", "rmvb", "dv",
     "nut", "f4v", "mk3d", "y4m"};
 
+// Playlist files: they open as their entries, so the desktop offers Korvel for them too.
+inline constexpr std::array<std::string_view, 3> kPlaylistExtensions = {"m3u8", "m3u", "xspf"};
+
 static_assert([] {
     for (const std::string_view ext : kFurtherExtensions)
         if (ext.empty()) return false;

@@ -1,15 +1,11 @@
 // Playlist files: the text rules (M3U and XSPF, hostile input), and the player saving and
 // opening them through the commands and taking them where files enter.
 
-#include "fakes.h"
-#include "platform/engine/fake_engine.h"
-#include "platform/system/fake_clock.h"
+#include "menu_fixture.h"
 #include "player/core/media_files.h"
 #include "player/core/open_dialog.h"
-#include "player/core/player.h"
 #include "player/core/playlist_file.h"
 #include "player/core/playlist_io.h"
-#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -182,7 +178,7 @@ TEST(MediaDialog, OffersEveryTypeFirstAndKeepsTheAssociableFilter) {
     EXPECT_EQ(NameFilters(PlaylistFilesFilter()), std::vector<std::string>{"Playlists (*.m3u8 *.m3u *.xspf)"});
 }
 
-class PlaylistFilesTest : public ::testing::Test {
+class PlaylistFilesTest : public test::MenuPlayerTest {
 protected:
     std::string media(const std::string& name) {
         fs::create_directories((folder_ / name).parent_path());
@@ -201,23 +197,11 @@ protected:
     // Runs what the event loop would have run by now: the box of what the files had to say.
     void settle() { clock.processPendingEvents(); }
 
-    test::TempFolder temp_;
     fs::path folder_ = temp_.path();
-    PlayerEnvironment env_{folder_.string() + "/", (folder_ / "Config.cfg").string(), "/d", "/p"};
-    test::FakeView view;
-    test::FakeControl list;
-    sys::MemoryKeyValueStore store;
-    test::FakeChannel channel;
-    test::FakeProber prober;
-    common::RecordedMessages messages;
-    engine::FakeEngine engines;
-    sys::FakeClock clock;
-    NameMaps maps;
-    Player player{{view, view, list, store, channel, prober, messages, engines, clock, maps}, env_};
 };
 
 TEST_F(PlaylistFilesTest, FortyEntriesSavedAndOpenedAgainInTheSameOrder) {
-    player.Load("");
+    Player& player = start();
     Paths files;
     for (int i = 0; i < 40; ++i) {
         // Out of name order, in folders beside, below and away from the playlist.
@@ -254,7 +238,7 @@ TEST_F(PlaylistFilesTest, FortyEntriesSavedAndOpenedAgainInTheSameOrder) {
 }
 
 TEST_F(PlaylistFilesTest, MissingAndForeignEntriesAreSkippedWithOneSummary) {
-    player.Load("");
+    Player& player = start();
     const std::string a = media("a.flac"), b = media("b.webm"), bad = media("bad.mkv"), listedAlready = media("c.m2ts");
     player.AddFiles({listedAlready}, false);
     const std::string playlist = write("mix.m3u", "#EXTM3U\n" + a + "\ngone.mkv\nhttp://h/x.mp3\n/etc/passwd\n" + bad +
@@ -289,7 +273,7 @@ TEST_F(PlaylistFilesTest, APlaylistEntersWhereverFilesDo) {
     const std::string a = media("a.opus"), b = media("b.m4b");
     const std::string playlist = write("list.xspf", FormatPlaylist({{a, "a"}, {b, "b"}}, PlaylistFormat::Xspf, ""));
     // The command line: the first entry plays.
-    player.Load("\"" + playlist + "\"");
+    Player& player = start("\"" + playlist + "\"");
     EXPECT_EQ(listed(player), (Paths{a, b}));
     EXPECT_EQ(player.CurrentFile(), a);
     // A second start's hand-over and another program: added, nothing more.
@@ -309,7 +293,7 @@ TEST_F(PlaylistFilesTest, APlaylistEntersWhereverFilesDo) {
 }
 
 TEST_F(PlaylistFilesTest, SavingAnEmptyListOrToAnUnwritablePlaceSaysSo) {
-    player.Load("");
+    Player& player = start();
     EXPECT_FALSE(player.State("SavePlaylist").enabled);
     player.Execute("SavePlaylist");
     ASSERT_EQ(messages.shown.size(), 1u);

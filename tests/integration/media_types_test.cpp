@@ -21,8 +21,8 @@ protected:
         const auto make = [&](const std::string& name, const std::string& streams) {
             const std::string path = (sandbox.root() / name).string();
             const std::string command =
-                "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=25:duration=20 -f lavfi "
-                "-i sine=duration=20 " + streams + " '" + path + "'";
+                "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=25:duration=8 -f lavfi "
+                "-i sine=duration=8 " + streams + " '" + path + "'";
             EXPECT_EQ(std::system(command.c_str()), 0) << command;
             return path;
         };
