@@ -3,6 +3,7 @@
 #include "filetypes/associations.h"
 #include "filetypes/desktop_entries.h"
 #include "filetypes/file_types.h"
+#include "filetypes/further_types.h"
 #include "filetypes/mimeapps_list.h"
 #include "platform/system/atomic_file.h"
 #include "platform/system/process_runner.h"
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <span>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -121,9 +123,31 @@ std::vector<std::string> MimeTypesOf(std::size_t index) {
 
 std::vector<std::string> AllMimeTypes() {
     std::vector<std::string> all;
+    const auto add = [&](std::string type) {
+        if (std::find(all.begin(), all.end(), type) == all.end()) all.push_back(std::move(type));
+    };
     for (std::size_t i = 0; i < kTypeCount; ++i)
-        for (std::string& type : MimeTypesOf(i))
-            if (std::find(all.begin(), all.end(), type) == all.end()) all.push_back(std::move(type));
+        for (std::string& type : MimeTypesOf(i)) add(std::move(type));
+    // The types played but not associable, and playlist files: offered in "Open With" only, with
+    // the types the MIME database knows. Of a media extension only its sound and video types (or,
+    // with none, its first: "application/mxf"); "*.ts" is also a Qt translation, not ours to open.
+    const QMimeDatabase database;
+    const auto addKnown = [&](std::span<const std::string_view> extensions, bool media) {
+        for (const std::string_view ext : extensions) {
+            const auto types = database.mimeTypesForFileName(
+                QStringLiteral("file.") + QString::fromUtf8(ext.data(), static_cast<qsizetype>(ext.size())));
+            bool added = false;
+            for (const QMimeType& type : types) {
+                const std::string name = type.name().toStdString();
+                if (isOurs(name) || (media && !name.starts_with("audio/") && !name.starts_with("video/"))) continue;
+                add(name);
+                added = true;
+            }
+            if (!added && !types.isEmpty()) add(types.front().name().toStdString());
+        }
+    };
+    addKnown(kFurtherExtensions, true);
+    addKnown(kPlaylistExtensions, false);
     return all;
 }
 

@@ -34,7 +34,8 @@ inline constexpr std::string_view kPreviousDefaultsKey = "Software\\Lindqvar\\Ko
 // The MIME types a type's files have: the shared MIME database's types for "*.<name>", or, when
 // it knows none, the type of our own declared in our package ("video/x-korvel-<name>").
 std::vector<std::string> MimeTypesOf(std::size_t index);
-// Every MIME type of every type, once each, in table order: what the player's entry lists.
+// Every MIME type of every type, once each, in table order, then those of the types played but
+// not associable and of playlist files: what the player's entry lists.
 std::vector<std::string> AllMimeTypes();
 // Whether MimeTypesOf(index) is a type of our own.
 bool NeedsOwnMimeType(std::size_t index);

@@ -1,6 +1,7 @@
 #include "player/core/adding.h"
 
 #include "player/core/command_states.h"
+#include "player/core/playlist_io.h"
 #include "player/core/tolerant.h"
 #include "player/probe/media_probe.h"
 
@@ -34,7 +35,10 @@ Adding::Adding(Playlist& playlist, PlaylistControl& list, MediaProber& prober, c
 }
 
 void Adding::Add(std::vector<AddRequest> requests) {
-    if (requests.empty()) return;
+    std::vector<common::RecordedMessages::Message> notes;
+    requests = ExpandPlaylistFiles(std::move(requests), notes);
+    gathered_.insert(gathered_.end(), std::make_move_iterator(notes.begin()), std::make_move_iterator(notes.end()));
+    if (requests.empty()) return tellWhenAllIn();
     const std::size_t first = queue_.size();
     for (AddRequest& request : requests) {
         // A file already listed or already waiting gets its message at its turn, not a probe.
@@ -99,18 +103,22 @@ void Adding::commitReady() {
         tolerant("adding a file", [&] { LoadThumb(pending.request, pending.outcome); });
         ++batchDone_;
     }
-    // The files sent from outside are all in: what they had to say goes out in one box, once
-    // the event loop has taken what else was sent at the same moment.
-    if (queue_.empty() && !gathered_.empty() && !tellPosted_) {
-        tellPosted_ = true;
-        clock_.post([this] { tellGathered(); });
-    }
+    tellWhenAllIn();
     if (queue_.empty()) {
         batchTotal_ = batchDone_ = 0;
         commands_.setEnabled(kCancelKey, false);
         updateStatus();
     }
     committing_ = false;
+}
+
+void Adding::tellWhenAllIn() {
+    // The files sent from outside are all in: what they had to say goes out in one box, once
+    // the event loop has taken what else was sent at the same moment.
+    if (queue_.empty() && !gathered_.empty() && !tellPosted_) {
+        tellPosted_ = true;
+        clock_.post([this] { tellGathered(); });
+    }
 }
 
 void Adding::Cancel() {

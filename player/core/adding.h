@@ -1,6 +1,6 @@
 #pragma once
 // Adding files to the playlist: every arrival (start-up file, hand-over, open dialog, drops,
-// MPRIS) goes on one queue. Probes run ahead in parallel (the prober decides how many at once);
+// MPRIS) goes on one queue; a playlist file arrives as its entries. Probes run ahead in parallel (the prober decides how many at once);
 // the results join the playlist here, on the player's thread, strictly in arrival order, so the
 // list ends up as one probe after another would have left it.
 
@@ -78,6 +78,7 @@ private:
     void updateStatus();
     // A message about a file: at once, or kept for the box of the files sent from outside.
     void tell(const AddRequest& request, const common::RecordedMessages::Message& message);
+    void tellWhenAllIn();
     void tellGathered();
     void showGathered();
 

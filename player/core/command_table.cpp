@@ -2,6 +2,8 @@
 
 #include "player/core/command_context.h"
 #include "player/core/media_files.h"
+#include "player/core/playlist_file.h"
+#include "player/core/playlist_io.h"
 #include "player/core/position_rules.h"
 #include "player/core/snapshot.h"
 #include "player/core/subtitle_files.h"
@@ -92,7 +94,7 @@ void removeEntry(Ctx& c, EntryId id) {
 void dropOnVideo(Ctx& c, const std::vector<std::string>& paths) {
     std::vector<std::string> playable;
     for (const std::string& path : paths)
-        if (IsSupportedMediaFile(path)) playable.push_back(path);
+        if (IsMediaOrPlaylistFile(path)) playable.push_back(path);
     c.player.AddFiles(playable, true);
     if (!playable.empty()) return;
     const auto subtitle = std::find_if(paths.begin(), paths.end(), [](const std::string& p) { return IsSubtitleFile(p); });
@@ -274,6 +276,12 @@ const std::array kCommands = std::to_array<CommandDescriptor>({
     {.key = "addFiles", .arg = ArgKind::Paths,
      .run = [](Ctx& c, const Arg& a) { c.player.AddFilesFromOutside(pathsOf(a), false); }, .places = kRemote},
     {.key = "CancelAdding", .run = [](Ctx& c, const Arg&) { c.adding.Cancel(); }, .places = kWindow},
+    {.key = "OpenPlaylist", .run = [](Ctx& c, const Arg&) { OpenPlaylistFile(c); }, .places = kMenuBar | kPopup,
+     .caption = "Open Playlist...", .shortcut = "Ctrl+L", .help = "Open a playlist file (M3U8, M3U or XSPF)",
+     .popup = {"mnuOpenPlaylist", "", "Ctrl+L"}},
+    {.key = "SavePlaylist", .run = [](Ctx& c, const Arg&) { SavePlaylistFile(c); }, .places = kMenuBar | kPopup | kKey,
+     .caption = "Save Playlist...", .keys = "Ctrl+Shift+S", .help = "Save the playlist as an M3U8 or XSPF file",
+     .popup = {"mnuSavePlaylist", "", "Ctrl+Shift+S"}, .possible = Possible::WithEntries, .itemFollowsPossible = true},
     // Tools and Help
     {.key = "Options",
      .run = [](Ctx& c, const Arg&) { outOfTopmostBand(c, "showing the options", [&] { c.menus.showOptions(); }); },

@@ -11,14 +11,21 @@ std::string FileNameOfPath(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool IsSupportedMediaFile(const std::string& path) {
+std::string ExtensionOfPath(const std::string& path) {
     const std::string name = FileNameOfPath(path);
     const auto dot = name.rfind('.');
-    if (dot == std::string::npos || dot + 1 == name.size()) return false;
+    if (dot == std::string::npos) return {};
     std::string ext = name.substr(dot + 1);
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return std::find(kExtensions.begin(), kExtensions.end(), ext) != kExtensions.end();
+    return ext;
+}
+
+bool IsSupportedMediaFile(const std::string& path) {
+    const std::string ext = ExtensionOfPath(path);
+    if (ext.empty()) return false;
+    return std::find(kExtensions.begin(), kExtensions.end(), ext) != kExtensions.end() ||
+           std::find(kFurtherExtensions.begin(), kFurtherExtensions.end(), ext) != kFurtherExtensions.end();
 }
 
 bool FileExists(const std::string& path) {

@@ -7,21 +7,47 @@
 
 namespace korvel::core {
 
-std::string OpenFilesFilter() {
-    std::string filter = "All Supported Formats|";
-    for (std::size_t i = 0; i < kExtensions.size(); ++i) {
-        if (i > 0) filter += ';';
+namespace {
+
+template <std::size_t N>
+void addPatterns(std::string& filter, const std::array<std::string_view, N>& extensions) {
+    for (const std::string_view ext : extensions) {
+        if (filter.back() != '|') filter += ';';
         filter += "*.";
-        filter += kExtensions[i];
+        filter += ext;
     }
-    for (auto ext : kExtensions) {
+}
+
+// "|WAV|*.wav" for each type.
+template <std::size_t N>
+void addTypes(std::string& filter, const std::array<std::string_view, N>& extensions) {
+    for (const std::string_view ext : extensions) {
         std::string upper(ext);
         std::transform(upper.begin(), upper.end(), upper.begin(),
                        [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
         filter += "|" + upper + "|*." + std::string(ext);
     }
+}
+
+}  // namespace
+
+std::string OpenFilesFilter() {
+    std::string filter = "All Supported Formats|";
+    addPatterns(filter, kExtensions);
+    addTypes(filter, kExtensions);
     return filter;
 }
+
+std::string MediaFilesFilter() {
+    std::string filter = "All Media Files|";
+    addPatterns(filter, kExtensions);
+    addPatterns(filter, kFurtherExtensions);
+    filter += "|" + OpenFilesFilter();
+    addTypes(filter, kFurtherExtensions);
+    return filter;
+}
+
+std::string PlaylistFilesFilter() { return "Playlists|*.m3u8;*.m3u;*.xspf"; }
 
 std::vector<std::string> NameFilters(const std::string& filter) {
     std::vector<std::string> parts;

@@ -12,6 +12,13 @@ namespace korvel::core {
 // "All Supported Formats|*.wav;*.flv;...|WAV|*.wav|..."
 std::string OpenFilesFilter();
 
+// The media dialog's filter: "All Media Files|..." with every type the player plays, then the
+// filter above, then each further type ("FLAC|*.flac", ...).
+std::string MediaFilesFilter();
+
+// The playlist dialogs' filter.
+std::string PlaylistFilesFilter();
+
 // The filter as toolkit name filters: "All Supported Formats (*.wav *.flv ...)", "WAV (*.wav)", ...
 std::vector<std::string> NameFilters(const std::string& filter);
 

@@ -115,7 +115,7 @@ std::string Player::ShowOpenDialog(const std::string& title, const std::string& 
 void Player::OpenFiles(bool Append) { AddFiles(chooseFiles(), !Append); }
 
 std::vector<std::string> Player::chooseFiles() {
-    const std::string result = ShowOpenDialog("Open Video File", OpenFilesFilter());
+    const std::string result = ShowOpenDialog("Open Video File", MediaFilesFilter());
     std::vector<std::string> paths;
     if (!result.empty())
         for (const DialogFile& file : SplitDialogSelection(result)) paths.push_back(file.fullPath);

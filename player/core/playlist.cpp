@@ -2,6 +2,7 @@
 
 #include "player/common/rounding.h"
 #include "player/core/media_files.h"
+#include "player/core/playlist_file.h"
 
 #include <charconv>
 #include <chrono>
@@ -137,7 +138,7 @@ void Playlist::DblClick() {
 void Playlist::OLEDragDrop(const std::vector<std::string>& paths) {
     std::vector<std::string> accepted;
     for (const std::string& path : paths) {
-        if (IsSupportedMediaFile(path)) accepted.push_back(path);
+        if (IsMediaOrPlaylistFile(path)) accepted.push_back(path);
     }
     if (!accepted.empty()) host_.AddFiles(accepted, false);
 }

@@ -6,6 +6,7 @@
 #include "player/common/window_geometry.h"
 #include "player/core/command_line.h"
 #include "player/core/media_files.h"
+#include "player/core/playlist_file.h"
 #include "player/core/tolerant.h"
 
 #include <cmath>
@@ -47,7 +48,7 @@ StartupResult Startup::Load(const std::string& argumentsText) {
 
     const CommandLine commandLine = ParseCommandLine(argumentsText);
     playOnAdd_ = commandLine.playOnAdd;
-    const bool fileUsable = FileExists(commandLine.startupFile) && IsSupportedMediaFile(commandLine.startupFile);
+    const bool fileUsable = FileExists(commandLine.startupFile) && IsMediaOrPlaylistFile(commandLine.startupFile);
 
     // The decision and the records are one step across processes, so that of starts at the
     // same moment exactly one becomes the running player.

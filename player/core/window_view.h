@@ -44,6 +44,10 @@ public:
     // the chosen full paths in the dialog's order, none when cancelled.
     virtual std::vector<std::string> showOpenDialog(const std::string& title, const std::string& filter,
                                                     const std::string& initialFolder) = 0;
+    // The save dialog, asking before it replaces a file; filter as above. Returns the chosen
+    // full path, "" when cancelled.
+    virtual std::string showSaveDialog(const std::string& title, const std::string& filter,
+                                       const std::string& initialFolder) = 0;
     // The about box, modal; returns once it is closed.
     virtual void showAbout() = 0;
 };

@@ -1,7 +1,7 @@
 #include "player/mpris/media_uri.h"
 
 #include "player/common/file_check.h"
-#include "player/core/media_files.h"
+#include "player/core/playlist_file.h"
 
 #include <QUrl>
 
@@ -25,7 +25,7 @@ MediaUri LocalMediaPath(const QString& uri) {
         local.contains(QChar(u'\0')))
         return {{}, QStringLiteral("The URI names no local file")};
     std::string path = std::filesystem::path(local.toStdString()).lexically_normal().string();
-    if (!core::IsSupportedMediaFile(path))
+    if (!core::IsMediaOrPlaylistFile(path))
         return {{}, QStringLiteral("The file is not of a supported media type")};
     if (const auto refusal = common::NotARegularFile(path)) return {{}, QString::fromStdString(*refusal)};
     return {std::move(path), {}};

@@ -1,6 +1,6 @@
 #pragma once
-// The URIs MPRIS callers hand over: only local files of an accepted media type that exist are
-// opened; everything else, a relative file URI included, is refused with a reason.
+// The URIs MPRIS callers hand over: only local files of an accepted media type (or playlist
+// files, which open as their entries) that exist are opened; everything else, a relative file URI included, is refused with a reason.
 
 #include <QString>
 

@@ -8,11 +8,12 @@
 
 namespace korvel::mpris {
 
-// The MIME type of a media extension (lower case, no dot); empty for an extension the player
-// does not accept.
+// The MIME type of a media or playlist extension (lower case, no dot); empty for an extension
+// the player does not accept.
 std::string_view MimeTypeOf(std::string_view extension);
 
-// Every accepted MIME type once, in the order of the media types.
+// Every accepted MIME type once: the 24 associable types' first, then the further media types',
+// then the playlist files'.
 QStringList SupportedMimeTypes();
 
 }  // namespace korvel::mpris

@@ -3,6 +3,7 @@
 #include "player/core/media_files.h"
 #include "player/core/open_dialog.h"
 #include "player/core/player_view.h"
+#include "player/core/playlist_file.h"
 #include "player/core/volume_slider.h"
 #include "platform/system/program_folder.h"
 #include "player/playlist_control/fancy_list.h"
@@ -728,7 +729,7 @@ QStringList localFiles(const QMimeData* data) {
 // Files dropped anywhere on the window but the playlist go to the video panel.
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
     for (const QString& file : localFiles(event->mimeData())) {
-        if (core::IsSupportedMediaFile(file.toStdString())) {
+        if (core::IsMediaOrPlaylistFile(file.toStdString())) {
             event->acceptProposedAction();
             return;
         }
@@ -742,18 +743,34 @@ void MainWindow::dropEvent(QDropEvent* event) {
     if (player_) player_->Execute("dropOnVideo", toPaths(files));
 }
 
-std::vector<std::string> MainWindow::showOpenDialog(const std::string& title, const std::string& filter,
-                                                    const std::string& initialFolder) {
+namespace {
+QStringList nameFiltersOf(const std::string& filter) {
     QStringList nameFilters;
     for (const std::string& f : core::NameFilters(filter)) nameFilters << QString::fromStdString(f);
+    return nameFilters;
+}
+}  // namespace
+
+std::vector<std::string> MainWindow::showOpenDialog(const std::string& title, const std::string& filter,
+                                                    const std::string& initialFolder) {
     QFileDialog dialog(this, QString::fromStdString(title), QString::fromStdString(initialFolder));
     dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setNameFilters(nameFilters);
+    dialog.setNameFilters(nameFiltersOf(filter));
     std::vector<std::string> chosen;
     if (dialog.exec() == QDialog::Accepted) {
         for (const QString& file : dialog.selectedFiles()) chosen.push_back(file.toStdString());
     }
     return chosen;
+}
+
+std::string MainWindow::showSaveDialog(const std::string& title, const std::string& filter,
+                                       const std::string& initialFolder) {
+    QFileDialog dialog(this, QString::fromStdString(title), QString::fromStdString(initialFolder));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(nameFiltersOf(filter));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().front().toStdString();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -71,6 +71,8 @@ public:
     std::uintptr_t videoWindow() override;
     std::vector<std::string> showOpenDialog(const std::string& title, const std::string& filter,
                                             const std::string& initialFolder) override;
+    std::string showSaveDialog(const std::string& title, const std::string& filter,
+                               const std::string& initialFolder) override;
     void showAbout() override;
 
     QFrame* videoFrame() const;

@@ -115,6 +115,9 @@ std::vector<MenuBarItem> buildMenuBar() {
     t.push_back(separator("PlayList"));
     t.push_back(command("PlayList", "Next"));
     t.push_back(command("PlayList", "Previous"));
+    t.push_back(separator("PlayList"));
+    t.push_back(command("PlayList", "OpenPlaylist"));
+    t.push_back(command("PlayList", "SavePlaylist"));
 
     t.push_back(submenu("", "Tools", "&Tools"));
     t.push_back(command("Tools", "Options"));
@@ -191,6 +194,9 @@ std::vector<PopupItem> buildPopups() {
         popupSeparator("plsep", "mnuPlayListmenu"),
         popupCommand("mnuPlayListmenu", "Next"),
         popupCommand("mnuPlayListmenu", "Previous"),
+        popupSeparator("plsepFiles", "mnuPlayListmenu"),
+        popupCommand("mnuPlayListmenu", "OpenPlaylist"),
+        popupCommand("mnuPlayListmenu", "SavePlaylist"),
 
         popupMenu("mnuToolsMenu", "", "&Tools"),
         popupCommand("mnuToolsMenu", "Options"),

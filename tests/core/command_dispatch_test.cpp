@@ -94,6 +94,13 @@ TEST_F(CommandDispatchTest, EveryKeyRunsItsCommand) {
         engines.script.subtitleTrack = engine::kNoTrack;
         engines.script.subtitleFiles.clear();
     };
+    // A playlist file naming one file that exists, and where the playlist is saved.
+    const std::string listedFile = (temp_.path() / "listed.flac").string();
+    std::ofstream(listedFile) << "x";
+    const std::string openedList = (temp_.path() / "opened.m3u8").string();
+    std::ofstream(openedList) << "#EXTM3U\nlisted.flac\n";
+    const std::string savedList = (temp_.path() / "saved.xspf").string();
+
     using Check = std::function<bool(Player&)>;
     const std::string a = "/m/a.mkv";
     std::map<std::string, Check> checks = {
@@ -189,6 +196,12 @@ TEST_F(CommandDispatchTest, EveryKeyRunsItsCommand) {
         {"cycleAudioTracks", [&](Player& p) { return engines.script.audioTrack == 11 && p.audioTrack() == 1; }},
         {"LoadSubtitle", [&](Player& p) { return engines.script.subtitleFiles == std::vector<std::string>{subtitle}; }},
         {"loadSubtitleFile", [&](Player& p) { return engines.script.subtitleFiles == std::vector<std::string>{subtitle}; }},
+        {"OpenPlaylist", [&](Player& p) { return p.CurrentFile() == listedFile && list.rows.size() == 4; }},
+        {"SavePlaylist", [&](Player& p) {
+             std::ifstream in(savedList);
+             const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+             return text.find("<location>file:///m/c.mkv</location>") != std::string::npos;
+         }},
     };
     for (int k = 0; k <= 5; ++k) {
         checks["AudioTrack" + std::to_string(k)] = [&, k](Player& p) {
@@ -243,6 +256,8 @@ TEST_F(CommandDispatchTest, EveryKeyRunsItsCommand) {
         {"countdownNow", [&](Player& p) { runOutWith(p, "ShutdownTheComputer"); }},
         {"startOver", [&](Player& p) { p.Execute("seekTo", 40000.0); }},
         {"LoadSubtitle", [&](Player&) { view.dialogAnswer = {subtitle}; }},
+        {"OpenPlaylist", [&](Player&) { view.dialogAnswer = {openedList}; }},
+        {"SavePlaylist", [&](Player&) { view.saveAnswer = savedList; }},
     };
     // The argument each command takes here; the numbered menu keys carry theirs.
     const auto idOf = [](Player& p, int row) { return p.playlist().entries()[static_cast<std::size_t>(row)].id; };

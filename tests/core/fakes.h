@@ -49,6 +49,10 @@ struct FakeView : core::WindowView, core::DialogView {
         dialogFolders.push_back(folder);
         return dialogAnswer;
     }
+    std::string saveAnswer;
+    std::string showSaveDialog(const std::string&, const std::string&, const std::string&) override {
+        return saveAnswer;
+    }
 };
 
 // Records what the player announces, in order, by name.

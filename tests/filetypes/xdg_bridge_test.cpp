@@ -49,6 +49,21 @@ TEST(ExecLine, CommandsBecomeDesktopEntryExecValues) {
     for (const auto& c : cases) EXPECT_EQ(ExecLine(c.command), c.exec) << c.command;
 }
 
+TEST(AllMimeTypes, OfferTheFurtherTypesAndPlaylistFilesButNotOtherProgramsFiles) {
+    const std::vector<std::string> all = AllMimeTypes();
+    const auto has = [&](const char* type) { return std::find(all.begin(), all.end(), type) != all.end(); };
+    // The associable types' come first.
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.front(), MimeTypesOf(0).front());
+    for (const char* type : {"video/x-matroska", "audio/flac", "video/webm", "video/mp2t", "audio/x-opus+ogg",
+                             "application/mxf", "audio/x-mpegurl", "application/xspf+xml"})
+        EXPECT_TRUE(has(type)) << type;
+    // "*.ts" is also a Qt translation, "*.spx" also a system profile.
+    for (const char* type : {"text/vnd.trolltech.linguist", "application/x-apple-systemprofiler+xml"})
+        EXPECT_FALSE(has(type)) << type;
+    EXPECT_EQ(std::set<std::string>(all.begin(), all.end()).size(), all.size());
+}
+
 TEST(KeyFileLines, EditsOneKeyAndKeepsEverythingElse) {
     const std::string original =
         "# my comment\n[Default Applications]\ntext/plain=gedit.desktop;\n  odd line without equals\n"

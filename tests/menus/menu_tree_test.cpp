@@ -70,6 +70,9 @@ TEST(MenuBarTree, ItemsInTheOrderTheyAreAdded) {
              "PlayList |  | 3 |  |  |",
              "PlayList | Next | 0 | Next | PgDown |",
              "PlayList | Previous | 0 | Previous | PgUp |",
+             "PlayList |  | 3 |  |  |",
+             "PlayList | OpenPlaylist | 0 | Open Playlist... | Ctrl+L |",
+             "PlayList | SavePlaylist | 0 | Save Playlist... |  |",
              " | Tools | 0 | &Tools |  |",
              "Tools | Options | 0 | Options |  |",
              " | Help | 0 | &Help |  |",
@@ -207,7 +210,7 @@ TEST(PopupRules, OpeningSetsChecksAndEnables) {
         PlayerFacts f;
         f.entries = entries;
         auto list = OnOpening("mnuPlayListmenu", f);
-        EXPECT_EQ(list.size(), 4u);
+        EXPECT_EQ(list.size(), 5u);  // Remove, Remove All, Next, Previous, Save Playlist
         for (const auto& [name, state] : list) EXPECT_EQ(state.enabled, entries > 0) << name;
     }
     PlayerFacts restart;

@@ -21,6 +21,8 @@ namespace {
 TEST(MimeTypes, EveryMediaTypeHasOneAndTheListHoldsEachOnce) {
     for (const std::string_view extension : core::kExtensions)
         EXPECT_NE(MimeTypeOf(extension).find('/'), std::string_view::npos) << extension;
+    for (const std::string_view extension : core::kFurtherExtensions)
+        EXPECT_NE(MimeTypeOf(extension).find('/'), std::string_view::npos) << extension;
     EXPECT_TRUE(MimeTypeOf("txt").empty());
     EXPECT_TRUE(MimeTypeOf("MKV").empty());  // callers pass lower case
 
@@ -29,7 +31,8 @@ TEST(MimeTypes, EveryMediaTypeHasOneAndTheListHoldsEachOnce) {
     EXPECT_EQ(unique.size(), static_cast<std::size_t>(types.size()));
     for (const char* type :
          {"video/x-matroska", "audio/mpeg", "video/mp4", "video/x-msvideo", "audio/x-ms-wma",
-          "video/quicktime", "video/3gpp2", "audio/ogg", "audio/x-wav", "video/x-ms-asf"})
+          "video/quicktime", "video/3gpp2", "audio/ogg", "audio/x-wav", "video/x-ms-asf", "audio/flac",
+          "video/webm", "video/mp2t", "audio/x-mpegurl", "application/xspf+xml"})
         EXPECT_TRUE(types.contains(QLatin1String(type))) << type;
 }
 
@@ -37,8 +40,9 @@ TEST(MediaUri, OnlyExistingLocalMediaFilesAreAccepted) {
     test::TempFolder temp;
     const std::string film = (temp / "My Film #1.mkv").string();
     const std::string notes = (temp / "notes.txt").string();
-    test::WriteBytes(film, "x");
-    test::WriteBytes(notes, "x");
+    const std::string album = (temp / "album.flac").string();
+    const std::string playlist = (temp / "mix.xspf").string();
+    for (const std::string& file : {film, notes, album, playlist}) test::WriteBytes(file, "x");
     const QString folderUrl =
         QString::fromUtf8(QUrl::fromLocalFile(QString::fromStdString(temp.path().string())).toEncoded());
 
@@ -71,6 +75,8 @@ TEST(MediaUri, OnlyExistingLocalMediaFilesAreAccepted) {
         {"http://example.com/a.mkv", ""},
         {"file:relative.mkv", ""},
         {FileUrl(notes), ""},
+        {FileUrl(album), album},
+        {FileUrl(playlist), playlist},  // opens as its entries
         {folderUrl + "/gone.mkv", ""},
         {folderUrl + "/a%00.mkv", ""},
         {"", ""},
