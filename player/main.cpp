@@ -15,6 +15,7 @@
 #include "platform/winsys/qt/qt_shell.h"
 #include "platform/winsys/qt/qt_timer_driver.h"
 #include "platform/winsys/winsys.h"
+#include "player/accessibility/accessibility.h"
 #include "player/app/logind_power.h"
 #include "player/app/options_host.h"
 #include "player/app/probe_workers.h"
@@ -31,6 +32,7 @@
 #include "player/ui/fancy_list_control.h"
 #include "player/ui/main_window.h"
 #include "player/ui/skin_images.h"
+#include "player/ui/skin_style.h"
 #include "player/ui/message_boxes.h"
 #include "player/ui/unix_signals.h"
 #include "player/ui/window_menus.h"
@@ -88,6 +90,10 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QString::fromLatin1(core::kApplicationTitle));
     // The installed desktop entry: docks and Wayland compositors match the window to it.
     QApplication::setDesktopFileName(QStringLiteral("korvel"));
+    // Every window, the boxes and dialogs included, in the skin's colours.
+    ui::skin::ApplySkinStyle(app);
+    // Before the first widget: screen readers see the drawn chrome and the playlist.
+    accessibility::InstallAccessibleWidgets();
 
     // A runtime folder that is not safely this user's own is refused: the player then runs on
     // its own, without single instance, rather than not at all.
@@ -166,6 +172,8 @@ int main(int argc, char** argv) {
     };
     window.attach(core);
     menus.attach(core);
+    // What a screen reader hears of the player: the sliders' values and the entry that plays.
+    accessibility::AccessibilityBridge accessible(core, window);
     // The window outlives the player: it stops listening first, whichever way main ends.
     struct Detach {
         ui::MainWindow& window;

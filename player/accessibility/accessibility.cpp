@@ -1,0 +1,72 @@
+#include "player/accessibility/accessibility.h"
+
+#include "player/accessibility/accessible_chrome.h"
+#include "player/accessibility/accessible_playlist.h"
+#include "player/core/player.h"
+#include "player/playlist_control/fancy_list.h"
+#include "player/ui/chrome_focus.h"
+#include "player/ui/main_window.h"
+#include "player/ui/progress_bar.h"
+
+#include <QAccessible>
+
+namespace korvel::accessibility {
+
+namespace {
+
+core::Player* bridged = nullptr;
+
+QAccessibleInterface* Factory(const QString&, QObject* object) {
+    if (auto* button = qobject_cast<ui::ChromeButtonFocus*>(object)) return new AccessibleChromeButton(button);
+    if (auto* bar = qobject_cast<ui::ProgressBar*>(object)) return new AccessibleSlider(bar, PositionValues());
+    if (auto* slider = qobject_cast<ui::VolumeSlider*>(object)) return new AccessibleSlider(slider, VolumeValues());
+    if (auto* list = qobject_cast<playlist_control::FancyList*>(object)) return new AccessibleFancyList(list);
+    return nullptr;
+}
+
+void valueChanged(QWidget* slider, double value) {
+    if (!QAccessible::isActive()) return;
+    QAccessibleValueChangeEvent event(slider, value);
+    QAccessible::updateAccessibility(&event);
+}
+
+}  // namespace
+
+core::Player* BridgedPlayer() { return bridged; }
+
+void InstallAccessibleWidgets() {
+    static const bool installed = [] {
+        QAccessible::installFactory(Factory);
+        return true;
+    }();
+    (void)installed;
+}
+
+AccessibilityBridge::AccessibilityBridge(core::Player& player, ui::MainWindow& window)
+    : player_(player), window_(window) {
+    bridged = &player;
+    InstallAccessibleWidgets();
+    player.events().subscribe(*this);
+}
+
+AccessibilityBridge::~AccessibilityBridge() {
+    player_.events().unsubscribe(*this);
+    bridged = nullptr;
+}
+
+void AccessibilityBridge::volumeChanged() {
+    valueChanged(window_.volumeSlider(), player_.transport().volume());
+}
+
+void AccessibilityBridge::positionJumped(double timeMs) { valueChanged(window_.progressBar(), timeMs / 1000.0); }
+
+void AccessibilityBridge::currentEntryChanged() {
+    // The list says which entry plays; a screen reader hears the change of its description.
+    const core::PlaylistEntry* entry = player_.currentEntry();
+    playlist_control::FancyList& list = window_.playlist();
+    const QString playing = entry ? QStringLiteral("Playing ") + QString::fromStdString(entry->title) : QString();
+    if (list.accessibleDescription() == playing) return;
+    list.setAccessibleDescription(playing);  // Qt announces the change
+}
+
+}  // namespace korvel::accessibility
