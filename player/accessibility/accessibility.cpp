@@ -21,6 +21,9 @@ QAccessibleInterface* Factory(const QString&, QObject* object) {
     if (auto* bar = qobject_cast<ui::ProgressBar*>(object)) return new AccessibleSlider(bar, PositionValues());
     if (auto* slider = qobject_cast<ui::VolumeSlider*>(object)) return new AccessibleSlider(slider, VolumeValues());
     if (auto* list = qobject_cast<playlist_control::FancyList*>(object)) return new AccessibleFancyList(list);
+    // Frameless, the main window would read as a mere filler; it is the application's window,
+    // named by its caption.
+    if (auto* window = qobject_cast<ui::MainWindow*>(object)) return new QAccessibleWidget(window, QAccessible::Window);
     return nullptr;
 }
 

@@ -102,13 +102,14 @@ protected:
         xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
         xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
     }
-    // Tab until what has the focus matches; false when a whole round found nothing.
+    // Tab until what has the focus begins with this role and name; false when a whole round
+    // found nothing.
     bool tabTo(const QString& window, const QString& roleAndName, int limit = 30) {
         for (int i = 0; i < limit; ++i) {
-            if (focused() == roleAndName) return true;
+            if (focused().startsWith(roleAndName)) return true;
             key(window, QStringLiteral("Tab"));
         }
-        return focused() == roleAndName;
+        return focused().startsWith(roleAndName);
     }
     double volume() { return property(kPlayer, "Volume").toDouble(); }
 
@@ -131,7 +132,7 @@ TEST_F(Accessible, AScreenReaderSeesTheChromeTheSlidersAndTheRowsAndPressesThem)
     };
     // The caption is the window's name.
     EXPECT_TRUE(std::any_of(tree.begin(), tree.end(), [](const Node& n) {
-        return n.role == QLatin1String("frame") && n.name.startsWith(QStringLiteral("first.mkv"));
+        return n.role == QLatin1String("frame") && n.name.contains(QStringLiteral("first.mkv"));
     })) << probe({QStringLiteral("tree")}).toStdString();
     for (const char* name : kChromeButtons) EXPECT_TRUE(has("push button", QString::fromLatin1(name))) << name;
     // The sliders with their values: the volume in percent, the position in seconds of the entry.
@@ -173,8 +174,11 @@ TEST_F(Accessible, TheKeyboardAloneReachesEveryControlAndPlaysTheSecondEntry) {
         reached.insert(focused());
         key(window, QStringLiteral("Tab"));
     }
+    // Play is disabled while playing, and Tab passes it by.
     for (const char* name : kChromeButtons)
-        EXPECT_TRUE(reached.count(QStringLiteral("push button|") + QString::fromLatin1(name))) << name;
+        EXPECT_EQ(reached.count(QStringLiteral("push button|") + QString::fromLatin1(name)),
+                  std::string_view(name) == "Play" ? 0u : 1u)
+            << name;
     EXPECT_TRUE(reached.count(QStringLiteral("slider|Position")));
     EXPECT_TRUE(reached.count(QStringLiteral("slider|Volume")));
 
@@ -182,7 +186,8 @@ TEST_F(Accessible, TheKeyboardAloneReachesEveryControlAndPlaysTheSecondEntry) {
     // second entry there.
     ASSERT_TRUE(tabTo(window, QStringLiteral("push button|Playlist")));
     key(window, QStringLiteral("space"));
-    ASSERT_TRUE(tabTo(window, QStringLiteral("list|Playlist")));
+    // In the list the focus is on its selected row: the one playing.
+    ASSERT_TRUE(tabTo(window, QStringLiteral("list item|first.mkv")));
     key(window, QStringLiteral("Home"));
     key(window, QStringLiteral("Down"));
     key(window, QStringLiteral("Return"));

@@ -4,7 +4,8 @@
 # sliders, value/minimum/maximum.
 #
 #   atspi_probe.py tree              the whole tree of the player's windows
-#   atspi_probe.py focused           the object that has the keyboard focus
+#   atspi_probe.py focused           the object that has the keyboard focus (the innermost:
+#                                    an open menu's item rather than its menu bar)
 #   atspi_probe.py press NAME        the press action of the first button called NAME
 #   atspi_probe.py set NAME VALUE    the value of the first slider called NAME
 
@@ -27,10 +28,10 @@ def application(timeout=20.0):
     while time.monotonic() < end:
         desktop = pyatspi.Registry.getDesktop(0)
         for app in desktop:
-            if app is not None and (app.name or "").lower() == APP:
+            if app is not None and APP in (app.name or "").lower():
                 return app
         time.sleep(0.2)
-    sys.exit("no accessible application named " + APP)
+    sys.exit("no accessible application called " + APP)
 
 
 def describe(node, depth):
@@ -59,13 +60,21 @@ def find(predicate):
     return None
 
 
+def find_innermost(predicate):
+    found, found_depth = None, -1
+    for node, depth in walk(application()):
+        if depth > found_depth and predicate(node):
+            found, found_depth = node, depth
+    return found
+
+
 def main(argv):
     command = argv[1] if len(argv) > 1 else "tree"
     if command == "tree":
         for node, depth in walk(application()):
             print(describe(node, depth))
     elif command == "focused":
-        node = find(lambda n: n.getState().contains(pyatspi.STATE_FOCUSED))
+        node = find_innermost(lambda n: n.getState().contains(pyatspi.STATE_FOCUSED))
         print(describe(node, 0) if node else "none")
     elif command == "press":
         node = find(lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == argv[2])
