@@ -31,13 +31,11 @@ sanitize:
 	  $(MAKE) test BUILD=build-asan CMAKE_FLAGS=-DKORVEL_SANITIZE=ON
 
 # Every fuzz target, FUZZ_SECONDS each (ten minutes), built by clang with libFuzzer and the
-# sanitizers; not part of `make test`. Seed corpora: tests/fuzz/corpus/<target>.
+# sanitizers. `make test` builds them too and runs each for a few seconds only. Seed corpora:
+# tests/fuzz/corpus/<target>.
 FUZZ_SECONDS ?= 600
 fuzz: deps
-	@cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DKORVEL_SANITIZE=ON \
-	  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build build-fuzz --target fuzzers -j $(JOBS)
-	scripts/run-fuzzers build-fuzz $(FUZZ_SECONDS)
+	scripts/check-fuzzers build-fuzz $(FUZZ_SECONDS) $(JOBS)
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz

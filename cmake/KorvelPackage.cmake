@@ -44,6 +44,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/data/debian/copyright ${korvel_package_dir}/
 install(FILES ${PROJECT_SOURCE_DIR}/data/debian/lintian-overrides
   DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME korvel)
 
+# The control library's public header, for programs of other vendors that host its tray icon
+# and tooltips: they build against it alone and load /usr/lib/korvel/libquillon.so at run time.
+install(FILES ${PROJECT_SOURCE_DIR}/trayctl/quillon.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/korvel)
+
 # A picture of the player playing the demo clip, taken under Xvfb when the package is made (not
 # by every build): the one the metainfo's screenshot shows.
 install(CODE "
@@ -76,8 +80,10 @@ and is controlled by media keys and desktop panels through MPRIS.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${KORVEL_PROGRAM_DIR})
 # What the player runs or loads by name: the probe's ffmpeg, libVLC's plugins (libvlc-bin writes
-# their cache, which keeps the engine's start fast).
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "ffmpeg, vlc-plugin-base, vlc-plugin-video-output, libvlc-bin")
+# their cache, which keeps the engine's start fast), Qt's platform plugins (only recommended by
+# Qt's libraries; without the X11 one neither the player nor libquillon.so in another vendor's
+# program shows a window or a tray icon).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "ffmpeg, vlc-plugin-base, vlc-plugin-video-output, libvlc-bin, qt6-qpa-plugins")
 # The probe goes on without mpgtx.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "mpgtx")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

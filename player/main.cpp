@@ -16,6 +16,7 @@
 #include "platform/winsys/qt/qt_timer_driver.h"
 #include "platform/winsys/winsys.h"
 #include "player/accessibility/accessibility.h"
+#include "player/app/display_platform.h"
 #include "player/app/logind_power.h"
 #include "player/app/options_host.h"
 #include "player/app/probe_workers.h"
@@ -86,7 +87,16 @@ int main(int argc, char** argv) {
     // Taken before Qt removes the options it knows.
     const std::string argumentsText = core::ArgumentsText(argc, argv);
 
+    // Where the video can be drawn decides the platform; without a display the toolkit would abort.
+    const app::DisplayPlatform display = app::ChooseDisplayPlatform(app::SystemDisplayProbe());
+    if (!display.failure.empty()) {
+        std::fprintf(stderr, "%s\n", display.failure.c_str());
+        return 1;
+    }
+    if (!display.platform.empty()) qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(display.platform));
+
     QApplication app(argc, argv);
+    if (!display.reason.empty()) qCInfo(lcStartup).noquote() << QString::fromStdString(display.reason);
     QApplication::setApplicationName(QString::fromLatin1(core::kApplicationTitle));
     // The installed desktop entry: docks and Wayland compositors match the window to it.
     QApplication::setDesktopFileName(QStringLiteral("korvel"));
@@ -128,6 +138,8 @@ int main(int argc, char** argv) {
     sys::SettingsStore store(core::kApplicationTitle);
     sys::QtClock clock;
     engine::VlcEngine engines;
+    engines.frameSink = &window.frameSink();
+    window.onVideoWindowChanged = [&engines](std::uintptr_t id) { engines.videoWindowChanged(id); };
     core::NameMaps maps;
     probe::ProbeCache probeCache(probe::ProbeCache::DefaultFolder());
     app::ProbeWorkers prober(env.programFolder, maps.audio, maps.video, &probeCache);

@@ -3,6 +3,7 @@
 #include "platform/registry/registry_store.h"
 #include "trayctl/com/class_factory.h"
 #include "trayctl/com/registration.h"
+#include "trayctl/host/quillon_host.h"
 #include "trayctl/quillon_export.h"
 
 using namespace quillon;
@@ -11,6 +12,7 @@ extern "C" {
 
 KORVEL_QUILLON_EXPORT HRESULT DllGetClassObject(const GUID* clsid, const GUID* iid, void** object) {
     if (!clsid || !iid || !object) return E_POINTER;
+    if (*clsid == CLSID_QuillonHost) return classObjectOf(quillonHostClass(), *iid, object);
     return getClassObject(*clsid, *iid, object);
 }
 

@@ -14,6 +14,9 @@
 // first parameter), and a property put passes the new value as the last argument. Variants
 // carry std::string: host and library are built with the same C++ library, as Korvel's are.
 // Objects live on the thread of the window system (winsys) they were created on.
+//
+// A host of its own (any program but Korvel's player, which hands the library its window
+// system) gets windows, icons and its events through IQuillonHost, at the end of this header.
 
 #include <cstdint>
 #include <cstdio>
@@ -318,6 +321,60 @@ using DllGetClassObjectFn = HRESULT (*)(const GUID* clsid, const GUID* iid, void
 using DllCanUnloadNowFn = HRESULT (*)();
 using DllRegisterServerFn = HRESULT (*)();
 using DllUnregisterServerFn = HRESULT (*)();
+
+// ----------------------------------------------------------------------- hosts of their own
+
+// The library's window system for a host that has none of its own. With it a program that
+// knows only this header shows a tray icon, balloons and tooltips:
+//
+//   void* lib = dlopen("/usr/lib/korvel/libquillon.so", RTLD_NOW);   // the program folder
+//   auto get = (DllGetClassObjectFn)dlsym(lib, "DllGetClassObject");
+//   get(&CLSID_QuillonHost, &IID_IClassFactory, &factory);
+//   factory->CreateInstance(nullptr, IID_IQuillonHost, &host);
+//   host->AttachX11Window(myWindow, &hwnd);          // the host's own top-level X11 window
+//   host->CreateIconFromPixels(16, 16, argb, &icon);
+//   ... the TrayIcon control's Create(hwnd, icon, "tip"), BalloonTipShow ... by dispatch ...
+//   for (;;) host->ProcessEvents(50);                // in the host's own loop
+//
+// The first call of a host object starts the window system on the calling thread: a Qt
+// application on the X display of $DISPLAY (the library's own, unless the process already runs
+// a Qt Widgets application), the notification area shown through the desktop's tray (XEmbed,
+// or a StatusNotifier host on the session bus) and window handles shared with the user's other
+// Korvel processes. Everything then happens on that thread: the controls are created and called
+// there, and their events and timers reach the host's sinks only from inside ProcessEvents.
+// The window system lasts while a host object is held; release it after the controls.
+inline const GUID CLSID_QuillonHost = guid("{6F2B8C14-9D3E-4A57-8E21-C40B7D5A9F36}");
+inline const GUID IID_IQuillonHost = guid("{B3E17A52-4C08-4F9D-A6B1-2D8E5F07C94A}");
+
+class IQuillonHost : public IUnknown {
+public:
+    // A window handle for a native X11 window (its XID on the display of $DISPLAY): what the
+    // TrayIcon's Create takes as owner and the ToolTipOnDemand's ParentHwnd. The same window gives
+    // the same handle. The handle follows the window's place on screen and stops being a window
+    // when the X window is destroyed (its tray icon goes with it). E_INVALIDARG when xid names
+    // no window there.
+    virtual HRESULT AttachX11Window(std::uint32_t xid, std::int32_t* hwnd) = 0;
+    // Ends the handle of an attached window (as if the X window were gone); E_INVALIDARG when
+    // hwnd is not one.
+    virtual HRESULT DetachWindow(std::int32_t hwnd) = 0;
+    // Icon handles for the TrayIcon's IconHandle: from an image file (PNG, JPEG, BMP, ICO...) or
+    // from width x height pixels, 32-bit 0xAARRGGBB, row by row. E_INVALIDARG for a file that
+    // cannot be read as an image or bad sizes.
+    virtual HRESULT CreateIconFromFile(const char* path, std::int32_t* icon) = 0;
+    virtual HRESULT CreateIconFromPixels(std::int32_t width, std::int32_t height, const std::uint32_t* argb,
+                                         std::int32_t* icon) = 0;
+    virtual HRESULT DestroyIcon(std::int32_t icon) = 0;
+    // Runs what is pending (tray clicks, balloons, timers, the desktop's messages), waiting up
+    // to waitMs milliseconds for more; 0 only runs what is pending. Call it often (every 50 ms
+    // or so).
+    virtual HRESULT ProcessEvents(std::int32_t waitMs) = 0;
+    // Every member answers E_FAIL when the window system cannot start (no X display, or a Qt
+    // application of the process that is not a Widgets one on X11) and E_UNEXPECTED when called
+    // from another thread than the one it started on.
+
+protected:
+    ~IQuillonHost() = default;
+};
 
 // ----------------------------------------------------------------------- host helpers
 

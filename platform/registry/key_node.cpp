@@ -2,7 +2,7 @@
 
 #include "platform/registry/key_name.h"
 
-#include <algorithm>
+#include <cstddef>
 
 namespace korvel::registry {
 
@@ -32,28 +32,27 @@ std::vector<const KeyNode*> KeyNode::children() const {
     return list;
 }
 
-KeyNode::Values::iterator KeyNode::findValue(std::string_view name) {
-    const std::string folded = foldCase(name);
-    return std::find_if(values_.begin(), values_.end(),
-                        [&](const auto& entry) { return foldCase(entry.first) == folded; });
-}
-
 const Value* KeyNode::value(std::string_view name) const {
-    const auto found = const_cast<KeyNode*>(this)->findValue(name);
-    return found == values_.end() ? nullptr : &found->second;
+    const auto found = valueIndex_.find(foldCase(name));
+    return found == valueIndex_.end() ? nullptr : &values_[found->second].second;
 }
 
 void KeyNode::setValue(std::string_view name, Value value) {
-    if (const auto found = findValue(name); found != values_.end())
-        found->second = std::move(value);
-    else
+    const auto [slot, added] = valueIndex_.try_emplace(foldCase(name), values_.size());
+    if (added)
         values_.emplace_back(std::string(name), std::move(value));
+    else
+        values_[slot->second].second = std::move(value);
 }
 
 bool KeyNode::removeValue(std::string_view name) {
-    const auto found = findValue(name);
-    if (found == values_.end()) return false;
-    values_.erase(found);
+    const auto found = valueIndex_.find(foldCase(name));
+    if (found == valueIndex_.end()) return false;
+    const std::size_t place = found->second;
+    valueIndex_.erase(found);
+    values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(place));
+    for (auto& [folded, index] : valueIndex_)
+        if (index > place) --index;
     return true;
 }
 

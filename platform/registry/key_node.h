@@ -13,7 +13,8 @@ namespace korvel::registry {
 
 // One key of a root's tree, in memory. Names keep the case they were first written with and
 // are found without regard to case. Subkeys are ordered by their folded names (so listings and
-// files are stable); values keep the order they were first written in.
+// files are stable); values keep the order they were first written in. Names are folded once,
+// when they are stored, so a key of many values reads and fills in time linear in its size.
 class KeyNode {
 public:
     explicit KeyNode(std::string name = {}) : name_(std::move(name)) {}
@@ -37,12 +38,12 @@ public:
     const std::vector<std::pair<std::string, Value>>& values() const { return values_; }
 
 private:
-    using Values = std::vector<std::pair<std::string, Value>>;
-    Values::iterator findValue(std::string_view name);
-
     std::string name_;
     std::map<std::string, std::unique_ptr<KeyNode>> children_;  // by folded name
-    Values values_;
+    std::vector<std::pair<std::string, Value>> values_;
+    // folded name -> place in values_; ordered rather than hashed, so that no crafted set of
+    // names can make lookups slow
+    std::map<std::string, std::size_t> valueIndex_;
 };
 
 }  // namespace korvel::registry

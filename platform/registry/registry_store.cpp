@@ -88,15 +88,37 @@ Status RegistryStore::addHandle(OpenKey key, Key& result) {
     return Status::Success;
 }
 
-Status RegistryStore::load(Root root, KeyNode& tree, bool* writable, FileStamp* stamp, std::string* text) const {
+Status RegistryStore::view(Root root, std::shared_ptr<const KeyNode>& tree) const {
+    StoreFile file;
+    if (const Status status = readStoreFile(fileOf(root), file); status != Status::Success) return status;
+    bool writable = true;
+    {
+        std::lock_guard guard(parsedMutex_);
+        std::optional<Parsed>& parsed = parsed_[static_cast<int>(root)];
+        if (!parsed || parsed->whole != file.whole || parsed->contents != file.contents) {
+            bool understood = true;
+            auto fresh = std::make_shared<const KeyNode>(parseRegistryText(file.contents, &understood));
+            parsed = Parsed{std::move(file.contents), file.whole, understood, std::move(fresh)};
+        }
+        tree = parsed->tree;
+        writable = parsed->whole && parsed->understood;
+    }
+    if (writable) return Status::Success;
+    std::lock_guard guard(mutex_);
+    const std::optional<Held>& held = held_[static_cast<int>(root)];
+    if (held && held->stamp == file.stamp) tree = held->tree;
+    return Status::Success;
+}
+
+Status RegistryStore::load(Root root, KeyNode& tree, bool& writable, FileStamp& stamp, std::string& text) const {
     StoreFile file;
     if (const Status status = readStoreFile(fileOf(root), file); status != Status::Success) return status;
     bool understood = true;
     tree = parseRegistryText(file.contents, &understood);
-    if (writable) *writable = file.whole && understood;
-    if (stamp) *stamp = file.stamp;
-    if (text) *text = std::move(file.contents);
-    if (file.whole && understood) return Status::Success;
+    writable = file.whole && understood;
+    stamp = file.stamp;
+    text = std::move(file.contents);
+    if (writable) return Status::Success;
     std::lock_guard guard(mutex_);
     const std::optional<Held>& held = held_[static_cast<int>(root)];
     if (held && held->stamp == file.stamp) tree = parseRegistryText(held->text);
@@ -115,7 +137,7 @@ Status RegistryStore::modify(Root root, const std::function<Status(KeyNode& tree
     bool writable = true;
     FileStamp stamp;
     std::string before;
-    if (const Status status = load(root, tree, &writable, &stamp, &before); status != Status::Success)
+    if (const Status status = load(root, tree, writable, stamp, before); status != Status::Success)
         return status;
     if (!writable) before = formatRegistryText(tree, title);  // what this store holds of it
     if (const Status status = change(tree); status != Status::Success) return status;
@@ -123,22 +145,29 @@ Status RegistryStore::modify(Root root, const std::function<Status(KeyNode& tree
     const std::string after = formatRegistryText(tree, title);
     if (after == before) return Status::Success;
     if (after.size() > kMaxFileBytes) return Status::CantWrite;
-    if (writable) return replaceFileAtomically(fileOf(root), after);
+    auto changed = std::make_shared<const KeyNode>(std::move(tree));
+    if (writable) {
+        const Status status = replaceFileAtomically(fileOf(root), after);
+        // The next reading most likely finds just this.
+        std::lock_guard guard(parsedMutex_);
+        if (status == Status::Success) parsed_[static_cast<int>(root)] = Parsed{after, true, true, std::move(changed)};
+        return status;
+    }
 
     // Writing would drop what could not be read: the file stays, a copy of it is kept beside
     // it, and the change lives on in memory.
     (void)saveDamagedCopy(fileOf(root));
     std::lock_guard guard(mutex_);
-    held_[static_cast<int>(root)] = Held{stamp, after};
+    held_[static_cast<int>(root)] = Held{stamp, after, std::move(changed)};
     return Status::RegistryCorrupt;
 }
 
 Status RegistryStore::inspect(Key key, const std::function<Status(const KeyNode& node)>& read) const {
     OpenKey open;
     if (const Status status = resolve(key, Access::Read, open); status != Status::Success) return status;
-    KeyNode tree;
-    if (const Status status = load(open.root, tree); status != Status::Success) return status;
-    const KeyNode* node = findKey(std::as_const(tree), open.path);
+    std::shared_ptr<const KeyNode> tree;
+    if (const Status status = view(open.root, tree); status != Status::Success) return status;
+    const KeyNode* node = findKey(*tree, open.path);
     return node ? read(*node) : Status::KeyDeleted;
 }
 
@@ -178,9 +207,9 @@ Status RegistryStore::openKey(Key parent, std::string_view subKey, Access access
     const auto names = splitKeyPath(subKey);
     if (!names || open.path.size() + names->size() > kMaxKeyDepth) return Status::InvalidParameter;
 
-    KeyNode tree;
-    if (const Status status = load(open.root, tree); status != Status::Success) return status;
-    const KeyNode* node = findKey(std::as_const(tree), open.path);
+    std::shared_ptr<const KeyNode> tree;
+    if (const Status status = view(open.root, tree); status != Status::Success) return status;
+    const KeyNode* node = findKey(*tree, open.path);
     if (!node) return Status::KeyDeleted;
     if (!findKey(*node, *names)) return Status::NotFound;
 
@@ -212,6 +241,16 @@ Status RegistryStore::queryValue(Key key, std::string_view name, Value& result) 
         const Value* value = node.value(name);
         if (!value) return Status::NotFound;
         result = *value;
+        return Status::Success;
+    });
+}
+
+Status RegistryStore::queryValues(Key key, const std::vector<std::string>& names,
+                                  std::vector<std::optional<Value>>& results) const {
+    results.assign(names.size(), std::nullopt);
+    return inspect(key, [&](const KeyNode& node) {
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (const Value* value = node.value(names[i])) results[i] = *value;
         return Status::Success;
     });
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -31,7 +32,9 @@ enum class Disposition : unsigned { CreatedNewKey = 1, OpenedExistingKey = 2 };
 // string values, one text file per root in `folder` (see text_format.h).
 //
 // Every call reads the file afresh, so a handle always sees what other processes wrote; a
-// handle names a key by its path and reports KeyDeleted once another writer removed it.
+// handle names a key by its path and reports KeyDeleted once another writer removed it. The
+// tree parsed from the file is kept with the bytes it came from, so reading the same bytes
+// again costs no parse.
 // Every change is a read-modify-write under the folder's lock, saved atomically. Calls are
 // safe from several threads.
 //
@@ -61,6 +64,10 @@ public:
     // RegSetValueEx / RegQueryValueEx / RegDeleteValue. An empty name is the (default) value.
     [[nodiscard]] Status setValue(Key key, std::string_view name, ValueType type, std::string_view data);
     [[nodiscard]] Status queryValue(Key key, std::string_view name, Value& result) const;
+    // Several values of one key from one reading of the file; results[i] is empty when the
+    // value names[i] is missing.
+    [[nodiscard]] Status queryValues(Key key, const std::vector<std::string>& names,
+                                     std::vector<std::optional<Value>>& results) const;
     [[nodiscard]] Status deleteValue(Key key, std::string_view name);
 
     // RegDeleteKey: only a key without subkeys (AccessDenied otherwise).
@@ -81,9 +88,10 @@ private:
     Status resolve(Key key, Access needed, OpenKey& result) const;
     Status addHandle(OpenKey key, Key& result);
     std::filesystem::path fileOf(Root root) const;
-    // The tree of the root's file as this store sees it, and whether the file may be written.
-    Status load(Root root, KeyNode& tree, bool* writable = nullptr, FileStamp* stamp = nullptr,
-                std::string* text = nullptr) const;
+    // The tree of the root's file as this store sees it, for reading.
+    Status view(Root root, std::shared_ptr<const KeyNode>& tree) const;
+    // The same as a tree of its own to change, whether the file may be written, and what it held.
+    Status load(Root root, KeyNode& tree, bool& writable, FileStamp& stamp, std::string& text) const;
     // Runs `change` on the freshly read tree under the lock and saves the result if it changed.
     Status modify(Root root, const std::function<Status(KeyNode& tree)>& change);
     // Reads the key's tree and hands `read` the key itself.
@@ -94,11 +102,21 @@ private:
     struct Held {
         FileStamp stamp;
         std::string text;
+        std::shared_ptr<const KeyNode> tree;  // parsed from text
+    };
+    // The last tree parsed from a root's file and the bytes it was parsed from.
+    struct Parsed {
+        std::string contents;
+        bool whole = true;
+        bool understood = true;
+        std::shared_ptr<const KeyNode> tree;
     };
 
     std::filesystem::path folder_;
     mutable std::mutex mutex_;  // guards the handle table and the held changes
     std::optional<Held> held_[2];  // by Root
+    mutable std::mutex parsedMutex_;  // guards parsed_; held while parsing, so one thread parses
+    mutable std::optional<Parsed> parsed_[2];  // by Root
     std::unordered_map<std::uint32_t, OpenKey> handles_;
     std::uint32_t nextHandle_ = 1;
 };

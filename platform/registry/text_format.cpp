@@ -2,6 +2,7 @@
 
 #include "platform/registry/key_name.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -134,12 +135,13 @@ public:
         if (!take('"')) return std::nullopt;
         std::string text;
         while (pos_ < line_.size()) {
+            // Plain text up to the next quote or escape in one piece.
+            const std::size_t special = std::min(line_.find_first_of("\"\\", pos_), line_.size());
+            text.append(line_.substr(pos_, special - pos_));
+            pos_ = special;
+            if (pos_ == line_.size()) break;
             const char c = line_[pos_++];
             if (c == '"') return text;
-            if (c != '\\') {
-                text += c;
-                continue;
-            }
             if (pos_ >= line_.size()) return std::nullopt;
             switch (line_[pos_++]) {
             case '\\': text += '\\'; break;

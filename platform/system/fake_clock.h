@@ -3,6 +3,7 @@
 
 #include "platform/system/clock.h"
 
+#include <cstddef>
 #include <deque>
 #include <map>
 
@@ -21,6 +22,7 @@ public:
 
     void advance(std::int64_t ms);
     bool isRunning(TimerId id) const { return timers_.count(id) != 0; }
+    std::size_t runningTimers() const { return timers_.size(); }
 
     int pendingProcessed = 0;
 

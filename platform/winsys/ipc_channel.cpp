@@ -93,6 +93,8 @@ std::string socketPathFor(const std::string& folder, pid_t pid) {
 
 IpcServer::IpcServer(std::string socketPath, Handler handler)
     : path_(std::move(socketPath)), handler_(std::move(handler)) {
+    // No path: a process on its own, whose caller has said why; there is nothing to listen on.
+    if (path_.empty()) return;
     if (startListening()) return;
     if (listenFd_ >= 0) close(listenFd_);
     listenFd_ = -1;

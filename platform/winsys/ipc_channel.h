@@ -34,7 +34,8 @@ public:
     static constexpr std::chrono::seconds kConnectionLifetime{10};
 
     // Something at socketPath that is not a socket is removed when it belongs to this user;
-    // otherwise, or when listening fails, problem() says why (also one line on stderr).
+    // otherwise, or when listening fails, problem() says why (also one line on stderr). An
+    // empty socketPath makes a server that does not listen, silently (a process on its own).
     IpcServer(std::string socketPath, Handler handler);
     ~IpcServer();
     IpcServer(const IpcServer&) = delete;

@@ -16,7 +16,11 @@ namespace {
 constexpr std::uint32_t kPopupStyle = 0x80000000u;  // WS_POPUP
 constexpr std::uint32_t kTextCallback = 0xFFFFFFFFu;  // LPSTR_TEXTCALLBACK
 
-std::string fixedText(const char* field, std::size_t length) { return std::string(field, strnlen(field, length)); }
+// A text field of a record as the shell shows it: up to its NUL, and never its last character,
+// which the shell's copy ends with a NUL (a 128-character tip without its NUL shows 127).
+std::string fixedText(const char* field, std::size_t length) {
+    return std::string(field, strnlen(field, length - 1));
+}
 
 // A tool's text at a 32-bit address; a resource number, the callback marker or an address
 // outside our low memory reads as no text.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -50,6 +51,7 @@ struct WindowSystem::Impl {
     TimerTable timers;
     IpcServer server;
     std::unique_ptr<Shell> shell;
+    int lastError = 0;  // of createWindow
 
     // An empty folder: this process alone, with no socket.
     Impl(WindowSystem* ws, std::string runtimeFolder)
@@ -182,12 +184,22 @@ const std::string& WindowSystem::runtimeFolder() const { return d->folder; }
 
 HWND WindowSystem::createWindow(const std::string& className, HWND parent, std::uint32_t style,
                                 WNDPROC proc) {
-    if (parent != 0 && !d->windows.find(parent)) return 0;  // a parent must be a live window of this process
+    // A parent must be a live window of this process.
+    if (parent != 0 && !d->windows.find(parent)) {
+        d->lastError = isWindow(parent) ? EPERM : EINVAL;
+        return 0;
+    }
     HWND hwnd = d->handles.allocate();
-    if (hwnd == 0) return 0;
+    if (hwnd == 0) {
+        d->lastError = ENOMEM;
+        return 0;
+    }
+    d->lastError = 0;
     d->windows.add(hwnd, className, parent, style, proc ? proc : classProcedure(className));
     return hwnd;
 }
+
+int WindowSystem::lastError() const { return d->lastError; }
 
 bool WindowSystem::destroyWindow(HWND hwnd) {
     Window* w = d->windows.find(hwnd);

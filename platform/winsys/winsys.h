@@ -85,6 +85,10 @@ public:
     // procedure (the tooltip class "tooltips_class32" has one, see shell.h), else defWindowProc.
     HWND createWindow(const std::string& className, HWND parent = 0, std::uint32_t style = 0,
                       WNDPROC proc = nullptr);
+    // Why the last createWindow failed, as an errno value (0 after one that succeeded): EINVAL
+    // for a parent that is no window, EPERM for a window of another process (a window's
+    // children live in its own process), ENOMEM when no handle could be had.
+    int lastError() const;
     // Sends WM_DESTROY through the current procedure (the window is still a window then), then
     // destroys the children the same way; its timers die with it. False when not a window.
     bool destroyWindow(HWND hwnd);

@@ -1,5 +1,6 @@
 #include "player/app/probe_workers.h"
 
+#include "player/common/file_check.h"
 #include "player/probe/media_probe.h"
 #include "player/probe/probe_cache.h"
 
@@ -7,7 +8,6 @@
 #include <QMetaObject>
 
 #include <exception>
-#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -127,11 +127,10 @@ void ProbeWorkers::work() {
 core::ProbeOutcome ProbeWorkers::probe(WorkerProbe& worker, const std::string& path) {
     worker.messages().shown.clear();
     core::ProbeOutcome outcome;
-    // A FIFO or a device would hold the tool until its time limit; a folder is no media file.
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (!error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        outcome.reason = "The file is not a regular file.";
+    // A file gone since it was chosen (a recently played one, say) is not a corrupted file, and a
+    // FIFO or a device would hold the tool until its time limit: each is refused in its own words.
+    if (const auto refusal = common::NotARegularFile(path)) {
+        outcome.reason = *refusal + ".";
         return outcome;
     }
     const probe::ProbeContext& ctx = worker.probe().context();

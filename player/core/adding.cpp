@@ -180,6 +180,7 @@ void Adding::LoadThumb(const AddRequest& request, const ProbeOutcome& outcome) {
         playlist_.Append(request.title, outcome.picture, request.path, outcome.report);
     }
     const int last = playlist_.count() - 1;
+    if (request.selectFirst && list_.SelectedItem() < 0) list_.setSelectedItem(0);
     if (request.forcePlay) {
         list_.setSelectedItem(last);
         host_.PlayItem(last, request.playOption);

@@ -35,6 +35,7 @@ struct AddRequest {
     // for one box with what the other files sent meanwhile have to say, so that a program can
     // never stack up boxes on the user's screen.
     bool fromOutside = false;
+    bool selectFirst = false;  // once it is in the list, select row 0 if no row is selected
 };
 
 // The message for a file that is in the playlist already.

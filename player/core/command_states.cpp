@@ -13,8 +13,12 @@ const CommandState& CommandStates::state(std::string_view key) const {
 template <typename Change>
 void CommandStates::change(std::string_view key, Change&& apply) {
     auto found = states_.find(key);
-    if (found == states_.end()) found = states_.emplace(std::string(key), CommandState{}).first;
-    if (apply(found->second)) events_.announce(&PlayerListener::commandChanged, std::string_view(found->first));
+    // A key's first state is always announced: a front end may have built the item otherwise
+    // (the menu bar starts with "PMNormal" checked).
+    const bool first = found == states_.end();
+    if (first) found = states_.emplace(std::string(key), CommandState{}).first;
+    if (apply(found->second) || first)
+        events_.announce(&PlayerListener::commandChanged, std::string_view(found->first));
 }
 
 void CommandStates::setEnabled(std::string_view key, bool enabled) {

@@ -11,6 +11,7 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvel::core {
@@ -18,6 +19,9 @@ namespace korvel::core {
 inline constexpr const char* kNoDiscDrives = "<No DVD drives were found>";
 inline constexpr const char* kInsertDisc = "<Please insert a DVD>";
 inline constexpr int kMainMenuDiscEntries = 6;
+// The engine address of a disc: this prefix and the drive.
+inline constexpr std::string_view kDiscAddressPrefix = "dvd://";
+inline bool IsDiscAddress(std::string_view path) { return path.substr(0, kDiscAddressPrefix.size()) == kDiscAddressPrefix; }
 
 // What opening a disc asks of the player around it.
 class DiscsHost {

@@ -4,6 +4,7 @@
 #include "player/core/tolerant.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace korvel::core {
 
@@ -27,15 +28,21 @@ History::History(registry::RegistryStore* store, CommandStates& commands) : stor
     showMenu();
 }
 
-std::string History::read(const char* key, int slot) const {
-    if (!store_) return "";
+std::vector<std::string> History::readSlots(const char* key) const {
+    std::vector<std::string> slots(kHistorySlots);
+    if (!store_) return slots;
     registry::Key handle{};
     if (store_->openKey(registry::kCurrentUser, key, registry::Access::Read, handle) != registry::Status::Success)
-        return "";
-    registry::Value value;
-    const registry::Status status = store_->queryValue(handle, std::to_string(slot), value);
+        return slots;
+    std::vector<std::string> names;
+    for (int slot = 0; slot < kHistorySlots; ++slot) names.push_back(std::to_string(slot));
+    std::vector<std::optional<registry::Value>> values;
+    // All slots from one reading: the store parses its file once, however many values it holds.
+    if (store_->queryValues(handle, names, values) == registry::Status::Success)
+        for (std::size_t slot = 0; slot < slots.size(); ++slot)
+            if (values[slot]) slots[slot] = std::move(values[slot]->data);
     store_->closeKey(handle);
-    return status == registry::Status::Success ? value.data : "";
+    return slots;
 }
 
 void History::write(const char* key, int slot, const std::string& value) {
@@ -53,11 +60,13 @@ const HistoryEntry* History::entry(int k) const {
 
 void History::LoadHistory() {
     entries_.clear();
+    const std::vector<std::string> paths = readSlots(kNames);
+    const std::vector<std::string> titles = readSlots(kTitles);
     // Every filled slot is taken, in slot order: a hole an older player left (an empty slot 9
     // before a filled slot 10) loses no file.
-    for (int slot = 0; slot < kHistorySlots; ++slot) {
-        HistoryEntry& mirror = stored_[static_cast<std::size_t>(slot)];
-        mirror = {read(kNames, slot), read(kTitles, slot)};
+    for (std::size_t slot = 0; slot < kHistorySlots; ++slot) {
+        HistoryEntry& mirror = stored_[slot];
+        mirror = {paths[slot], titles[slot]};
         if (!mirror.path.empty()) entries_.push_back(mirror);
     }
     showMenu();

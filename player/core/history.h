@@ -38,7 +38,8 @@ public:
     const HistoryEntry* entry(int k) const;
 
 private:
-    std::string read(const char* key, int slot) const;
+    // The texts of slots 0 to 10 under the key; "" for an empty or missing slot.
+    std::vector<std::string> readSlots(const char* key) const;
     void write(const char* key, int slot, const std::string& value);
     // The store and the menu after a change of the list.
     void store();

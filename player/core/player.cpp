@@ -18,7 +18,7 @@ Player::Player(PlayerPorts ports, PlayerEnvironment environment)
       menus_(p_.menus ? *p_.menus : noMenus_),
       commands_(events_),
       transport_(p_.engines, p_.view, p_.clock, commands_, events_, [this] { position_.ResetProgress(); }),
-      position_(transport_, p_.clock, commands_, events_, [this] { playlist_.EndOfItem(); }),
+      position_(transport_, p_.clock, commands_, events_, [this] { entryEnded(); }),
       playlist_(p_.list, commands_, events_, *this),
       adding_(playlist_, p_.list, p_.prober, p_.messages, p_.clock, events_, commands_, *this),
       startup_({p_.view, p_.list, p_.store, p_.channel, p_.clock, p_.maps, commands_, transport_, position_,
@@ -71,12 +71,14 @@ std::string Player::ShowOpenDialog(const std::string& title, const std::string& 
     return result;
 }
 
-void Player::OpenFiles(bool Append) {
+void Player::OpenFiles(bool Append) { AddFiles(chooseFiles(), !Append); }
+
+std::vector<std::string> Player::chooseFiles() {
     const std::string result = ShowOpenDialog("Open Video File", OpenFilesFilter());
-    if (result.empty()) return;
     std::vector<std::string> paths;
-    for (const DialogFile& file : SplitDialogSelection(result)) paths.push_back(file.fullPath);
-    AddFiles(paths, !Append);
+    if (!result.empty())
+        for (const DialogFile& file : SplitDialogSelection(result)) paths.push_back(file.fullPath);
+    return paths;
 }
 
 void Player::AddFiles(const std::vector<std::string>& paths, bool playFirst) { queueFiles(paths, playFirst, false); }
@@ -85,10 +87,10 @@ void Player::AddFilesFromOutside(const std::vector<std::string>& paths, bool pla
     queueFiles(paths, playFirst, true);
 }
 
-void Player::queueFiles(const std::vector<std::string>& paths, bool playFirst, bool fromOutside) {
+void Player::queueFiles(const std::vector<std::string>& paths, bool playFirst, bool fromOutside, bool selectFirst) {
     std::vector<AddRequest> requests;
     for (const std::string& path : paths)
-        requests.push_back({FileNameOfPath(path), path, false, playFirst && requests.empty(), fromOutside});
+        requests.push_back({FileNameOfPath(path), path, false, playFirst && requests.empty(), fromOutside, selectFirst});
     adding_.Add(std::move(requests));
 }
 
@@ -193,7 +195,9 @@ void Player::PlayItem(int itemNumber, bool fullScreen) {
         });
     }
     tolerant("updating the caption", [&] { updateTitle(); });
-    tolerant("recording the history", [&] { history_.AddToHistory(currentFile_, entry->title); });
+    // A disc played again (Repeat All) is no file to reopen later.
+    if (!IsDiscAddress(currentFile_))
+        tolerant("recording the history", [&] { history_.AddToHistory(currentFile_, entry->title); });
     transport_.enableMediaControl(MediaState::Playing);
     position_.StartEntry();
     for (int i = 0; i < 6; ++i) p_.clock.processPendingEvents();
@@ -243,7 +247,8 @@ void Player::MenuStop() {
 }
 
 void Player::MenuAddFiles() {
-    OpenFiles(true);
+    // The files join as their probes finish: each one selects row 0 if nothing is selected by then.
+    queueFiles(chooseFiles(), false, false, true);
     if (p_.list.SelectedItem() < 0) p_.list.setSelectedItem(0);
     if (playlist_.count() > 0)
         for (const char* key : {"Remove", "RemoveAll", "Next", "Previous"}) commands_.setEnabled(key, true);
@@ -293,7 +298,7 @@ void Player::cmdDVDClick() {
 }
 
 void Player::OpenDisc(const std::string& root, const std::string& caption) {
-    const std::string location = "dvd://" + root;
+    const std::string location = std::string(kDiscAddressPrefix) + root;
     try {
         transport_.cmdStopClick();
         transport_.RemoveVLCPlayer();
@@ -318,9 +323,26 @@ void Player::OpenDisc(const std::string& root, const std::string& caption) {
         transport_.enableMediaControl(MediaState::Playing);
     } catch (const std::exception& error) {
         logSkippedStep("opening a disc", error.what());
-        position_.ShowTimeLabel("");
-        p_.messages.showMessage("Please insert a valid DVD.", common::MessageIcon::Critical, "Korvel");
+        discFailed();
     }
+}
+
+void Player::discFailed() {
+    position_.ShowTimeLabel("");
+    p_.messages.showMessage("Please insert a valid DVD.", common::MessageIcon::Critical, "Korvel");
+}
+
+void Player::entryEnded() {
+    const PlaylistEntry* entry = currentEntry();
+    const engine::EngineControl* engine = transport_.VLCPlayer();
+    if (entry && IsDiscAddress(entry->path) && engine && engine->inputState() == engine::EngineState::Error) {
+        // Stopped first, so that the failure is told once and no repeat or after-play step
+        // follows it.
+        transport_.cmdStopClick();
+        discFailed();
+        return;
+    }
+    playlist_.EndOfItem();
 }
 
 void Player::TakeSnapshot() { core::TakeSnapshot(transport_, currentEntry()); }

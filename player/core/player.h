@@ -201,7 +201,7 @@ public:
 
 private:
     void runButton(ChromeButton button, std::string_view ButtonRow::*action);
-    void queueFiles(const std::vector<std::string>& paths, bool playFirst, bool fromOutside);
+    void queueFiles(const std::vector<std::string>& paths, bool playFirst, bool fromOutside, bool selectFirst = false);
     // StartupHost
     void setCaption(const std::string& text) override;
     void updateTitle() override;
@@ -210,7 +210,13 @@ private:
         events_.announce(&PlayerListener::settingsApplied);
     }
     std::string ShowOpenDialog(const std::string& title, const std::string& filter);
+    // The files chosen in the open dialog; none when it was cancelled.
+    std::vector<std::string> chooseFiles();
     void setCurrent(const std::string& path, EntryId id);
+    // The position timer saw the current entry end: a disc the engine could not read ends in
+    // the disc message, anything else in the end-of-item step.
+    void entryEnded();
+    void discFailed();
 
     PlayerPorts p_;
     // Stand-ins for the optional ports a player was not given.

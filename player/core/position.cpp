@@ -20,15 +20,32 @@ Position::Position(Transport& transport, sys::Clock& clock, CommandStates& comma
       commands_(commands),
       events_(events),
       onEnded_(std::move(onEnded)),
-      timeLabel_(TimeLabel(0, 0)) {}
+      timeLabel_(TimeLabel(0, 0)) {
+    events_.subscribe(*this);
+}
 
 Position::~Position() {
+    events_.unsubscribe(*this);
     if (tmrMovie_) clock_.stopTimer(tmrMovie_);
     if (tmrRewind_) clock_.stopTimer(tmrRewind_);
 }
 
 void Position::StartTimer() {
-    if (!tmrMovie_) tmrMovie_ = clock_.startTimer(kPositionTimerMs, [this] { Tick(); });
+    timerStarted_ = true;
+    followPlaybackState();
+}
+
+void Position::followPlaybackState() {
+    if (!timerStarted_) return;
+    // A tick has work while an entry plays, and once it has ended until the end-of-item step
+    // moved on; paused or stopped it only wakes the process.
+    const bool work = transport_.IsPlaying() || (!transport_.IsPaused() && !transport_.IsStopped());
+    if (work && !tmrMovie_) {
+        tmrMovie_ = clock_.startTimer(kPositionTimerMs, [this] { Tick(); });
+    } else if (!work && tmrMovie_) {
+        clock_.stopTimer(tmrMovie_);
+        tmrMovie_ = 0;
+    }
 }
 
 double Position::timeMs() const {

@@ -12,14 +12,15 @@
 
 namespace korvel::core {
 
-class Position {
+class Position : private PlayerListener {
 public:
     // onEnded: the end-of-item step, run by a tick once an entry has ended.
     Position(Transport& transport, sys::Clock& clock, CommandStates& commands, PlayerEvents& events,
              std::function<void()> onEnded);
     ~Position();
 
-    // The 500 ms position timer runs from start-up to the end.
+    // The 500 ms position timer, from start-up to the end; it rests while a tick would find
+    // nothing to do (paused or stopped) and a change of the playback state wakes it.
     void StartTimer();
     void Tick();
     void SetProgress(int percent);
@@ -58,6 +59,8 @@ public:
     double lengthMs() const;
 
 private:
+    void playbackStateChanged() override { followPlaybackState(); }
+    void followPlaybackState();
     void setRate(double rate);
     void applyRate();
     void setRateLabel(const std::string& text, bool visible);
@@ -68,6 +71,7 @@ private:
     CommandStates& commands_;
     PlayerEvents& events_;
     std::function<void()> onEnded_;
+    bool timerStarted_ = false;
     sys::Clock::TimerId tmrMovie_ = 0;
     sys::Clock::TimerId tmrRewind_ = 0;
     double rate_ = 1.0;

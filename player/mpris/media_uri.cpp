@@ -1,5 +1,6 @@
 #include "player/mpris/media_uri.h"
 
+#include "player/common/file_check.h"
 #include "player/core/media_files.h"
 
 #include <QUrl>
@@ -26,7 +27,7 @@ MediaUri LocalMediaPath(const QString& uri) {
     std::string path = std::filesystem::path(local.toStdString()).lexically_normal().string();
     if (!core::IsSupportedMediaFile(path))
         return {{}, QStringLiteral("The file is not of a supported media type")};
-    if (!core::FileExists(path)) return {{}, QStringLiteral("The file does not exist")};
+    if (const auto refusal = common::NotARegularFile(path)) return {{}, QString::fromStdString(*refusal)};
     return {std::move(path), {}};
 }
 

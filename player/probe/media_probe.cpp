@@ -6,7 +6,7 @@ MediaProbe::MediaProbe(const std::string& programFolder, common::MessagePort& me
                        const common::NameMap& videoNames, std::function<void()> pump)
     : runner_(std::move(pump), programFolder),
       ctx_{runner_, messages, audioNames, videoNames, ToolPath(programFolder, "ffmpeg"),
-           ToolPath(programFolder, "mpgtx"), work_.files()} {
+           ToolPath(programFolder, "mpgtx"), ToolPath(programFolder, "ffprobe"), work_.files()} {
     ctx_.defaultVideoPicture.load(QString::fromStdString(programFolder + "Video.JPG"));
     ctx_.defaultAudioPicture.load(QString::fromStdString(programFolder + "Audio.JPG"));
 }

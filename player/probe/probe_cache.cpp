@@ -27,7 +27,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kMagic = "KORVPRB1";
+constexpr std::string_view kMagic = "KORVPRB2";
+// Entries of an older layout (size and modification time alone) start with this and another
+// digit; they are misses, replaced by the next store.
+constexpr std::string_view kMagicFamily = "KORVPRB";
 constexpr std::string_view kEntrySuffix = ".probe";
 constexpr std::string_view kTempSuffix = ".tmp";
 constexpr std::size_t kHashLength = 32;  // SHA-256
@@ -128,6 +131,8 @@ std::string Encode(const Entry& entry) {
     PutU32(out, static_cast<std::uint32_t>(entry.key.box.height()));
     PutU64(out, entry.key.stamp.size);
     PutU64(out, static_cast<std::uint64_t>(entry.key.stamp.mtimeNs));
+    PutU64(out, entry.key.stamp.inode);
+    PutU64(out, static_cast<std::uint64_t>(entry.key.stamp.ctimeNs));
     PutBytes(out, entry.key.path);
     PutU32(out, static_cast<std::uint32_t>(entry.pictureFormat));
     PutBytes(out, entry.report);
@@ -153,6 +158,8 @@ std::optional<Entry> Decode(std::string_view bytes) {
     entry.key.box = QSize(width, height);
     entry.key.stamp.size = in.Unsigned(8);
     entry.key.stamp.mtimeNs = static_cast<std::int64_t>(in.Unsigned(8));
+    entry.key.stamp.inode = in.Unsigned(8);
+    entry.key.stamp.ctimeNs = static_cast<std::int64_t>(in.Unsigned(8));
     entry.key.path = in.Bytes();
     entry.pictureFormat = static_cast<std::int32_t>(in.Unsigned(4));
     entry.report = in.Bytes();
@@ -183,7 +190,7 @@ std::optional<std::string> EncodePicture(const QImage& picture) {
     return png.toStdString();
 }
 
-// The entry's file name: the hash of the path and the box. Size, modification time and
+// The entry's file name: the hash of the path and the box. The file's stamp and the
 // revision are checked inside, so a file that changed, or a new probe, replaces its entry
 // rather than leaving the old one to age out.
 std::string EntryName(const std::string& absolutePath, QSize box) {
@@ -268,7 +275,8 @@ std::string ProbeCache::DefaultFolder() {
 std::optional<FileStamp> ProbeCache::StampOf(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    return FileStamp{static_cast<std::uint64_t>(st.st_size), Nanoseconds(st.st_mtim)};
+    return FileStamp{static_cast<std::uint64_t>(st.st_size), Nanoseconds(st.st_mtim),
+                     static_cast<std::uint64_t>(st.st_ino), Nanoseconds(st.st_ctim)};
 }
 
 std::string ProbeCache::EntryPath(const std::string& path, QSize thumbBox) const {
@@ -300,7 +308,9 @@ std::optional<CachedProbe> ProbeCache::Find(const std::string& path, QSize thumb
                 ::unlink(entryPath.c_str());
             return std::nullopt;
         };
-        const auto entry = Decode(*bytes);
+        const std::string_view read = *bytes;
+        if (read.starts_with(kMagicFamily) && !read.starts_with(kMagic)) return std::nullopt;
+        const auto entry = Decode(read);
         if (!entry) return dropDamaged();
         // Stale, or another file's by a hash collision: left for the next store to replace.
         if (!(entry->key == wanted)) return std::nullopt;

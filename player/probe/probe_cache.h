@@ -2,15 +2,15 @@
 // A cache of probe results (the stream report and the entry picture) on disk, so adding a file
 // that was probed before runs no tool. One file per entry, named by a hash of the media file's
 // path and the thumbnail box; the entry holds its whole key (path, size, modification time,
-// box, probe revision) and is used only while all of it still matches.
+// inode, change time, box, probe revision) and is used only while all of it still matches.
 //
 // Safe to use from several threads and several processes on one folder at once: an entry is
 // written to a fresh private file and renamed into place, so a reader sees a whole entry or
 // none; a damaged one fails its checksum and is dropped.
 //
 // Entry layout (integers little-endian):
-//   "KORVPRB1"  u32 revision  i32 box width  i32 box height  u64 size  i64 mtime (ns)
-//   u32 path length, path   u32 picture format (QImage::Format)   u32 report length, report
+//   "KORVPRB2"  u32 revision  i32 box width  i32 box height  u64 size  i64 mtime (ns)
+//   u64 inode  i64 ctime (ns)  u32 path length, path   u32 picture format (QImage::Format)   u32 report length, report
 //   u32 picture length, picture (PNG; empty for no picture)   SHA-256 of all that came before
 
 #include <QImage>
@@ -32,10 +32,14 @@ struct CachedProbe {
     QImage picture;
 };
 
-// What identifies the content of a file without reading it.
+// What identifies the content of a file without reading it. Size and modification time can be
+// copied onto another file (`touch -r`); the inode and the change time cannot: a file renamed
+// over the old one has another inode, one rewritten in place a new change time.
 struct FileStamp {
     std::uint64_t size = 0;
     std::int64_t mtimeNs = 0;
+    std::uint64_t inode = 0;
+    std::int64_t ctimeNs = 0;
     bool operator==(const FileStamp&) const = default;
 };
 
@@ -48,8 +52,8 @@ public:
     // $XDG_CACHE_HOME/korvel, else $HOME/.cache/korvel (a relative XDG_CACHE_HOME is ignored);
     // empty when neither is known.
     static std::string DefaultFolder();
-    // The size and modification time of a regular file (links followed); nullopt for anything
-    // else (missing, FIFO, folder, device), which is never cached.
+    // The stamp of a regular file (links followed); nullopt for anything else (missing, FIFO,
+    // folder, device), which is never cached.
     static std::optional<FileStamp> StampOf(const std::string& path);
 
     // The entry for this file as it is now; nullopt when none, stale or damaged (a damaged entry

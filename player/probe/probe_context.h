@@ -25,6 +25,7 @@ struct ProbeContext {
     const common::NameMap& videoNames;
     std::string ffmpeg{};  // program paths (ToolPath)
     std::string mpgtx{};
+    std::string ffprobe{};  // asked only when ffmpeg's text cannot tell the streams for sure
     WorkFiles work{};
     QImage defaultVideoPicture{};
     QImage defaultAudioPicture{};

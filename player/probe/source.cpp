@@ -8,8 +8,10 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "player/common/file_check.h"
 #include "player/common/rounding.h"
 #include "player/probe/avi_delay.h"
+#include "player/probe/ffprobe_streams.h"
 #include "player/probe/mpeg_info.h"
 #include "player/probe/stream_lines.h"
 #include "player/probe/stream_report.h"
@@ -64,6 +66,16 @@ MpegInfo MpegRefinement(const std::string& file, ProbeContext& ctx) {
     }
 }
 
+// What ffprobe's JSON tells of the file; a tool that fails, or an answer that is no such
+// description, leaves the file unread.
+AnalyseResult StructuredAnalyse(const std::string& file, ProbeContext& ctx) {
+    const ToolCommand ffprobe = FfprobeCommand(ctx.ffprobe, file);
+    const std::string capture = RunAndRead(ffprobe, ctx.work.analyse, ctx.probeTimeoutMs, ctx);
+    auto analyse = ReadFfprobeJson(ToolOutput(capture, {ffprobe.text(), ""}), ctx.audioNames, ctx.videoNames);
+    if (!analyse) throw UnreadableInformation();
+    return std::move(*analyse);
+}
+
 // The file's last change, as local "YYYY-MM-DD HH:MM:SS"; empty when it cannot be had.
 std::string ModifiedTimeText(const std::string& path) {
     struct stat status {};
@@ -108,6 +120,12 @@ bool BooleanOf(const Json& dictionary, const char* key) {
 
 bool clsSource::GetVideoInformation(const std::string& path, ProbeContext& ctx) {
     Reset();
+    // Refused before any tool runs: a FIFO or a device would hold it until its time limit, and a
+    // folder is no media file. A missing file is the tool's to report.
+    if (struct stat info {}; ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        ctx.failureReason = common::NotARegularFile(path).value_or("") + ".";
+        return false;
+    }
     const WorkFilesRemoved removed(ctx.work);
     try {
         const std::string file = FileArgument(path);
@@ -116,6 +134,8 @@ bool clsSource::GetVideoInformation(const std::string& path, ProbeContext& ctx) 
         if (capture.empty()) throw UnreadableInformation();
 
         AnalyseResult analyse = ReadAnalyse(capture, ctx.audioNames, ctx.videoNames, {probe.text(), file});
+        // Tag text among the stream lines: this file's streams come from ffprobe's JSON instead.
+        if (analyse.untrusted) analyse = StructuredAnalyse(file, ctx);
         for (const std::string& compression : analyse.droppedAudio)
             ctx.messages.showMessage("The audio format " + compression + " in file " + path +
                                          " is currently unsupported. It will not be added to the project.",

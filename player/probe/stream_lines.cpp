@@ -279,6 +279,72 @@ std::int32_t StreamNumber(std::string_view line, std::size_t streamAt) {
     return digitAt < line.size() && isDigit(line[digitAt]) ? line[digitAt] - '0' : 0;
 }
 
+bool IsPlausibleLanguage(std::string_view text) {
+    const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    const auto isAlnum = [&](char c) { return isLetter(c) || isDigit(c); };
+    if (text.empty() || text.size() > 35) return false;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        // A primary code of two or three letters, then subtags of one to eight letters or digits.
+        std::size_t letters = 0;
+        while (at < text.size() && isLetter(text[at])) ++at, ++letters;
+        if (letters < 2 || letters > 3) return false;
+        while (at < text.size() && text[at] == '-') {
+            std::size_t length = 0;
+            for (++at; at < text.size() && isAlnum(text[at]); ++at) ++length;
+            if (length < 1 || length > 8) return false;
+        }
+        if (at == text.size()) return true;
+        if (text[at++] != ',' || at == text.size()) return false;
+    }
+    return true;
+}
+
+std::optional<StreamLine> SplitStreamLine(std::string_view body) {
+    static constexpr std::array<std::string_view, 6> kKinds{"Audio", "Video",      "Subtitle",
+                                                            "Data",  "Attachment", "Unknown"};
+    constexpr std::string_view kLabel = "Stream #";
+    if (!body.starts_with(kLabel)) return std::nullopt;
+    const auto last = body.rfind(": ");
+    if (last == std::string_view::npos) return std::nullopt;
+    std::size_t kindAt = last;
+    while (kindAt > 0 && std::isalpha(static_cast<unsigned char>(body[kindAt - 1]))) --kindAt;
+    StreamLine line;
+    line.kind = body.substr(kindAt, last - kindAt);
+    line.description = body.substr(last + 2);
+    if (std::find(kKinds.begin(), kKinds.end(), line.kind) == kKinds.end() || kindAt < 2 ||
+        body.substr(kindAt - 2, 2) != ": ")
+        return std::nullopt;
+
+    // The label: "Stream #<input>:<number>", then "[0x<id>]", then "(<language>)", each optional
+    // but the first.
+    std::string_view label = body.substr(kLabel.size(), kindAt - 2 - kLabel.size());
+    const auto number = [&](std::int32_t& value) {
+        std::size_t digits = 0;
+        std::int64_t read = 0;
+        for (; digits < label.size() && isDigit(label[digits]); ++digits)
+            if (read < 1'000'000) read = read * 10 + (label[digits] - '0');
+        value = static_cast<std::int32_t>(read);
+        label.remove_prefix(digits);
+        return digits > 0;
+    };
+    if (!number(line.input) || label.empty() || (label[0] != ':' && label[0] != '.')) return std::nullopt;
+    label.remove_prefix(1);
+    if (!number(line.number)) return std::nullopt;
+    if (label.starts_with("[0x")) {
+        const auto close = label.find(']');
+        if (close == std::string_view::npos || close == 3 ||
+            !std::all_of(label.begin() + 3, label.begin() + static_cast<std::ptrdiff_t>(close),
+                         [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }))
+            return std::nullopt;
+        label.remove_prefix(close + 1);
+    }
+    if (label.empty()) return line;
+    if (label.front() != '(' || label.back() != ')') return std::nullopt;
+    line.language = label.substr(1, label.size() - 2);
+    return line;
+}
+
 std::vector<std::string_view> CaptureLines(std::string_view capture) {
     std::vector<std::string_view> lines;
     std::size_t start = 0;
@@ -313,6 +379,29 @@ std::string ToolOutput(std::string_view capture, const CaptureEcho& echo) {
     return output;
 }
 
+namespace {
+
+// The formats whose languages cannot hold a line: the MP4 family keeps three letters packed in
+// five bits each, MPEG-TS three bytes per language with commas between them.
+bool LanguagesAreBounded(std::string_view inputLine) {
+    constexpr std::string_view kHead = "Input #0, ";
+    if (!inputLine.starts_with(kHead)) return false;
+    const std::string_view formats = inputLine.substr(kHead.size(), inputLine.find(", from ") - kHead.size());
+    return formats == "mov,mp4,m4a,3gp,3g2,mj2" || formats == "mpegts";
+}
+
+// The end of a stream line's label and its kind, "): Video: ", which only a stream line holds.
+bool HoldsAStreamTail(std::string_view line) {
+    for (std::size_t at = 0; (at = line.find("): ", at)) != std::string_view::npos; ++at) {
+        const std::string_view rest = line.substr(at + 3);
+        for (std::string_view kind : {"Audio: ", "Video: ", "Subtitle: ", "Data: ", "Attachment: ", "Unknown: "})
+            if (rest.starts_with(kind)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 AnalyseResult ReadAnalyse(std::string_view capture, const common::NameMap& audioNames,
                           const common::NameMap& videoNames, const CaptureEcho& echo) {
     AnalyseResult result;
@@ -324,12 +413,19 @@ AnalyseResult ReadAnalyse(std::string_view capture, const common::NameMap& audio
     // An open "Metadata:" or "Side data:" block: its lines are indented deeper than its head.
     enum class Block { None, Metadata, SideData } block = Block::None;
     std::size_t blockIndent = 0;
+    bool boundedLanguages = false;
+    std::int32_t nextNumber = 0;         // stream lines come numbered 0, 1, 2, ...
+    std::vector<bool> languageShown;     // by stream line
+    bool streamsBegun = false;           // a "Stream #" line was seen, whole or not
 
     for (std::string_view line : CaptureLines(output)) {
         const std::size_t indent = std::min(line.find_first_not_of(" \t"), line.size());
         const std::string_view body = line.substr(indent);
+        const bool inBlock = block != Block::None && indent > blockIndent;
+        // Where a stream line's tail lands on another line, a language broke that line.
+        if (HoldsAStreamTail(body) && (inBlock || !SplitStreamLine(body))) result.untrusted = true;
 
-        if (block != Block::None && indent > blockIndent && !body.empty()) {
+        if (inBlock && !body.empty()) {
             if (lastVideo != kNoVideo) {
                 StreamRecord& video = result.streams[lastVideo];
                 const auto colon = body.find(':');
@@ -350,8 +446,14 @@ AnalyseResult ReadAnalyse(std::string_view capture, const common::NameMap& audio
 
         lastVideo = kNoVideo;
         if (body.starts_with("Input #")) {
+            if (!result.inputSeen) boundedLanguages = LanguagesAreBounded(body);
             result.inputSeen = true;
         } else if (body.starts_with("Duration:")) {
+            // ffmpeg writes the duration above the streams: one below them is a tag's text.
+            if (streamsBegun) {
+                result.untrusted = true;
+                continue;
+            }
             if (const auto comma = body.find(','); comma != std::string_view::npos) {
                 result.duration = TimeValue(common::trimBlanks(body.substr(9, comma - 9)));
             }
@@ -364,22 +466,29 @@ AnalyseResult ReadAnalyse(std::string_view capture, const common::NameMap& audio
                 result.startTime = static_cast<float>(NumericValue(rest.substr(0, rest.find(','))));
             }
         } else if (body.starts_with("Stream #")) {
+            streamsBegun = true;
+            const std::optional<StreamLine> stream = SplitStreamLine(body);
+            if (!stream) {
+                result.untrusted = true;
+                continue;
+            }
+            if ((stream->language && !IsPlausibleLanguage(*stream->language)) || stream->input != 0 ||
+                stream->number != nextNumber)
+                result.untrusted = true;
+            nextNumber = stream->number + 1;
+            languageShown.push_back(stream->language.has_value());
             streamNumber = StreamNumber(body, 0);
-            // "Stream #0:1[0x2](und): Audio: ...": the kind follows the stream's label.
-            const auto labelEnd = body.find(": ");
-            if (labelEnd == std::string_view::npos) continue;
-            const std::string_view described = body.substr(labelEnd + 2);
-            if (described.starts_with("Audio: ")) {
-                StreamRecord record = ReadAudioPart(described.substr(7), audioNames);
+            if (stream->kind == "Audio") {
+                StreamRecord record = ReadAudioPart(stream->description, audioNames);
                 record.Index = streamNumber;
                 if (IsUnsupportedAudio(record.Compression))
                     result.droppedAudio.push_back(record.Compression);
                 else
                     result.streams.push_back(std::move(record));
-            } else if (described.starts_with("Video: ")) {
-                StreamRecord record = ReadVideoPart(described.substr(7), videoNames);
+            } else if (stream->kind == "Video") {
+                StreamRecord record = ReadVideoPart(stream->description, videoNames);
                 record.Index = streamNumber;
-                if (contains(described, "(attached pic)")) {
+                if (contains(stream->description, "(attached pic)")) {
                     result.attachedPictures.push_back({record.Index, record.Width, record.Height});
                 } else {
                     result.streams.push_back(std::move(record));
@@ -387,11 +496,19 @@ AnalyseResult ReadAnalyse(std::string_view capture, const common::NameMap& audio
                 }
             }
         } else if (IsRefusal(body)) {
+            // ffmpeg refuses a file before it lists its streams: a refusal below them is a tag's text.
+            if (streamsBegun) {
+                result.untrusted = true;
+                continue;
+            }
             result.failure = kUnsupportedFormatText;
             break;
         }
     }
     if (!result.inputSeen) result.failure = kUnsupportedFormatText;
+    if (!boundedLanguages && languageShown.size() >= 2 && languageShown.back() &&
+        std::count(languageShown.begin(), languageShown.end(), true) >= 2)
+        result.untrusted = true;
     return result;
 }
 

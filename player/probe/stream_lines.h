@@ -60,6 +60,25 @@ std::int32_t RotateTagRotation(std::string_view value);
 // The stream number of a "Stream #" line: "#0.1" (older ffmpeg, one digit) or "#0:12[0x2](und)".
 std::int32_t StreamNumber(std::string_view line, std::size_t streamAt);
 
+// A language as ffmpeg prints it in a stream's label: a code of two or three letters with
+// optional subtags ("eng", "pt-BR", "zh-Hant-TW"), or several codes ("eng,fre"). Anything else
+// is the file's own text that merely sits where a language goes.
+bool IsPlausibleLanguage(std::string_view text);
+
+// A "Stream #" line split where ffmpeg wrote its parts: "Stream #0:1[0x2](eng): Audio: aac, ...".
+// The description ffmpeg writes after the kind holds no ": ", so the kind is the word before the
+// line's last ": "; the language, which ffmpeg prints inside the label and which may hold any
+// text, is whatever lies between the label's parentheses, and cannot move the kind.
+struct StreamLine {
+    std::int32_t input = 0;   // the number before ":" (or "."), always 0 for one input
+    std::int32_t number = 0;  // the stream's number within its input, all digits of it
+    std::optional<std::string_view> language;  // none when the label has no parentheses
+    std::string_view kind;         // "Audio", "Video", "Subtitle", "Data", "Attachment", "Unknown"
+    std::string_view description;  // after "<kind>: "
+};
+// Nothing when the line is not a whole stream line of that shape.
+std::optional<StreamLine> SplitStreamLine(std::string_view body);
+
 // A message of ffmpeg's that refuses the file: "Unknown format" (older builds) or "could not find
 // codec parameters" in any letter case, unless it names a stream the player does not play
 // (subtitles, data, attachments).
@@ -88,6 +107,9 @@ struct AnalyseResult {
     std::vector<AttachedPicture> attachedPictures;  // cover art: "(attached pic)" video streams
     std::vector<std::string> droppedAudio;  // unsupported audio formats, in order of the lines
     std::optional<std::string> failure;     // a recognised failure, as the user reads it
+    // The text alone cannot tell the file's streams for sure (see ReadAnalyse): the streams, the
+    // duration and the start are to be learnt from a structured source instead.
+    bool untrusted = false;
 };
 
 // Reads a capture of "ffmpeg -i" (its echo taken off by ToolOutput). Streams, the duration and
@@ -95,6 +117,14 @@ struct AnalyseResult {
 // indentation, with "Input #", "Duration:" or "Stream #". Refusals come only from ffmpeg's own
 // messages, never from those lines nor from a "Metadata:" block (tags) or a "Side data:" block.
 // Throws UnreadableInformation for a number that cannot be read.
+//
+// A stream's language is printed raw inside its line, line breaks included, so a tag can pass
+// for lines of ffmpeg's own. The result is marked untrusted where that may have happened: a
+// "Stream #" line that does not split, a language that is no plausible code, stream numbers
+// out of order, a stream line's tail ("): Video: ") on any other line, a duration or a refusal
+// after the streams, and, where the file's format keeps languages as free text (not MP4's
+// packed codes or MPEG-TS's three bytes), a language on the last stream line and on another one:
+// a language holding a line break shows as two such lines, the second one's stream made up.
 AnalyseResult ReadAnalyse(std::string_view capture, const common::NameMap& audioNames,
                           const common::NameMap& videoNames, const CaptureEcho& echo = {});
 

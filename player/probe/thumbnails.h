@@ -3,6 +3,7 @@
 // itself with ffmpeg, and the choice of the entry picture for a probed file.
 
 #include "player/probe/probe_context.h"
+#include "player/probe/source.h"
 
 #include <QImage>
 #include <cstdint>
@@ -12,10 +13,6 @@
 #include <vector>
 
 namespace korvel::probe {
-
-class clsSource;
-struct StreamRecord;
-struct AttachedPicture;
 
 // Fitted into the 90 × 72 box, proportions kept, both sides even and no side below 2 (a
 // 4000 × 8 strip gives 90 × 2).

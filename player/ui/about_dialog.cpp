@@ -121,6 +121,12 @@ AboutDialog::AboutDialog(const QString& programFolder, QWidget* owner)
               {118, 160, 200, 14});
     const Rect ok = AboutOkLabel(width(), height());
     lblOK_ = makeLabel(this, "lblOK", QStringLiteral("OK"), font(), {ok.left, ok.top, ok.width, ok.height});
+    // Centred on the owner. Placed here, so that showing the dialog keeps the place: left to
+    // itself, the dialog guesses a frame for the frameless owner and opens up and to the left.
+    if (owner) {
+        const QRect frame = owner->window()->frameGeometry();
+        move(frame.x() + (frame.width() - width()) / 2, frame.y() + (frame.height() - height()) / 2);
+    }
 }
 
 const QImage& AboutDialog::image(AboutImage which, int state) const {

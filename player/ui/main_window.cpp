@@ -16,6 +16,8 @@
 #include "player/ui/five_pane_splitter.h"
 #include "player/ui/native_position.h"
 #include "player/ui/progress_bar.h"
+#include "player/ui/video_pane.h"
+#include "player/ui/window_manager.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -60,7 +62,7 @@ MainWindow::MainWindow(const SkinImages& skin, QWidget* parent)
       lblCaption_(new QLabel(this)),
       SSSplitMain_(new FivePaneSplitter(this)),
       FancyList1_(new FancyList(SSSplitMain_)),
-      fraVideo_(new QFrame(SSSplitMain_)),
+      fraVideo_(new VideoPane(SSSplitMain_)),
       VLCAudioLogo_(new AudioLogo(QString::fromStdString(sys::programFolder() + "Audio.JPG"), fraVideo_)),
       progress_(new ProgressBar(skin_, this)),
       lblTimeElapsed_(new QLabel(QStringLiteral("00:00:00 / 00:00:00"), this)),
@@ -132,10 +134,10 @@ MainWindow::MainWindow(const SkinImages& skin, QWidget* parent)
     for (QLabel* label : {lblTimeElapsed_, lblRate_, status_, lblVolume_})
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
     fraVideo_->setObjectName(QStringLiteral("fraVideo"));
-    fraVideo_->setAutoFillBackground(true);
-    QPalette black = fraVideo_->palette();
-    black.setColor(QPalette::Window, Qt::black);
-    fraVideo_->setPalette(black);
+    fraVideo_->onNativeWindowChanged = [this](std::uintptr_t window) {
+        qCInfo(lcWindow) << "the video's native window was made anew; the engine draws into" << Qt::hex << window;
+        if (onVideoWindowChanged) onVideoWindowChanged(window);
+    };
     FancyList1_->setObjectName(QStringLiteral("FancyList1"));
     FancyList1_->hide();
     SSSplitMain_->setControl(Pane::Centre, fraVideo_);
@@ -283,7 +285,7 @@ WindowState MainWindow::layoutState() const {
     state.width = width();
     state.height = height();
     state.minimized = isMinimized();
-    state.maximized = QWidget::isMaximized();
+    state.maximized = isMaximized();
     state.fullScreen = videoFullScreen_;
     state.startupInProgress = !player_ || player_->StartupInProgress();
     state.playlistVisible = player_ && player_->playlistShown();
@@ -362,10 +364,10 @@ void MainWindow::apply(const chrome::Outcome& outcome) {
             break;
         case chrome::Step::Maximize:
             if (player_) player_->RememberWindowPosition();
-            showMaximized();
+            maximizeWindow();
             break;
         case chrome::Step::Restore:
-            showNormal();
+            restoreWindow();
             break;
         case chrome::Step::BeginWindowDrag:
             BeginWindowDrag();
@@ -379,6 +381,23 @@ void MainWindow::apply(const chrome::Outcome& outcome) {
             break;
         }
     }
+}
+
+void MainWindow::maximizeWindow() {
+    if (WindowManagerMaximizes()) {
+        showMaximized();
+        return;
+    }
+    qCDebug(lcWindow) << "no window manager maximizes: the window takes the available area itself";
+    if (!ownMaximized_) normalBeforeMaximize_ = geometry();
+    ownMaximized_ = true;
+    if (const QScreen* on = QWidget::screen()) setGeometry(on->availableGeometry());
+}
+
+void MainWindow::restoreWindow() {
+    const bool own = std::exchange(ownMaximized_, false);
+    showNormal();
+    if (own) setGeometry(normalBeforeMaximize_);
 }
 
 void MainWindow::BeginWindowDrag() {
@@ -553,6 +572,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool MainWindow::event(QEvent* event) {
+    // A native window made anew starts without the state the old one had.
+    if (event->type() == QEvent::WinIdChange && topmost_ && internalWinId()) SetKeptAbove(*this, true);
     // The title label takes no mouse of its own, so its tooltip (the whole title when the
     // label shows it shortened) is shown from here.
     if (event->type() == QEvent::ToolTip) {
@@ -665,7 +686,7 @@ void MainWindow::placeFrame() {
     // window. The widget's own position goes there too, or showing the window would ask again for
     // the inner area's position.
     move(placedPx_);
-    handle->setFramePosition(placedPx_);
+    askForFramePosition();
     placementPending_ = true;
     if (!exposureWatch_) {
         exposureWatch_ = new FirstExposure(handle, [this] {
@@ -685,7 +706,16 @@ void MainWindow::moveFrameTo(QPoint topLeft) {
 void MainWindow::keepPendingPlacement() {
     // Resizing the native window asks again for its inner area's position; the pending frame
     // position is asked for anew.
-    if (placementPending_ && windowHandle()) windowHandle()->setFramePosition(placedPx_);
+    if (placementPending_ && windowHandle()) askForFramePosition();
+}
+
+void MainWindow::askForFramePosition() {
+    // A hidden widget gives its native window its size only when shown, and the frame position
+    // is asked for with the native window's size: the size of an earlier resize, which a window
+    // manager may apply after the shown size, leaving the window at that size.
+    QWindow* handle = windowHandle();
+    if (handle->size() != size()) handle->resize(size());
+    handle->setFramePosition(placedPx_);
 }
 
 void MainWindow::confirmPlacement() {
@@ -699,18 +729,24 @@ void MainWindow::confirmPlacement() {
 }
 
 void MainWindow::setTopmost(bool on) {
-    const bool visible = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, on);
-    if (visible) show();  // changing window flags hides a shown window
+    topmost_ = on;
+    if (!SetKeptAbove(*this, on)) qCDebug(lcWindow) << "this window system keeps no window above the others";
 }
 
 void MainWindow::flashCaption() { QApplication::alert(this, 500); }
 
 std::uintptr_t MainWindow::videoWindow() {
-    // A native window of its own, so the engine can draw into it.
-    fraVideo_->setAttribute(Qt::WA_NativeWindow);
-    return static_cast<std::uintptr_t>(fraVideo_->winId());
+    // libVLC 3 draws only into X11 windows; elsewhere the pane paints the frames it is handed.
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return 0;
+    // The list that covers the video in position 4 must be a native window too: a plain widget is
+    // painted into the window under the video's and cannot be raised above it.
+    FancyList1_->setAttribute(Qt::WA_NativeWindow);
+    return fraVideo_->nativeWindow();
 }
+
+QFrame* MainWindow::videoFrame() const { return fraVideo_; }
+
+engine::FrameSink& MainWindow::frameSink() { return *fraVideo_; }
 
 void MainWindow::setVideoFullScreen(bool on) {
     // The video fills the screen: the chrome and everything on it step aside.
@@ -724,7 +760,12 @@ void MainWindow::setVideoFullScreen(bool on) {
     showCancelAdding();
     if (menuStrip_) menuStrip_->setVisible(!on);
     if (on) {
-        showFullScreen();
+        // A maximized window stays maximized under the full screen, so that leaving it asks the
+        // window system for one change, not two at once: weston answers a window that is made
+        // maximized while it leaves full screen with a maximized state of no size, and ends the
+        // connection of a window that keeps any size in it.
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowFullScreen);
+        setVisible(true);
     } else if (mouse_.maximized()) {
         showMaximized();
     } else {

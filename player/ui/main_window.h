@@ -26,6 +26,9 @@ class QLabel;
 namespace korvel::core {
 class Player;
 }
+namespace korvel::engine {
+class FrameSink;
+}
 namespace korvel::playlist_control {
 class FancyList;
 }
@@ -34,6 +37,7 @@ namespace korvel::ui {
 
 class AudioLogo;
 class ChromeButtonFocus;
+class VideoPane;
 class ClientLayout;
 class FivePaneSplitter;
 class ProgressBar;
@@ -60,7 +64,7 @@ public:
     void setMinimumSizeTwips(int width, int height) override;
     void setWindowPositionTwips(int left, int top) override;
     core::PointTwips windowPositionTwips() const override;
-    bool isMaximized() const override { return QWidget::isMaximized(); }
+    bool isMaximized() const override { return QWidget::isMaximized() || ownMaximized_; }
     void setTopmost(bool on) override;
     void flashCaption() override;
     std::uintptr_t videoWindow() override;
@@ -68,7 +72,11 @@ public:
                                             const std::string& initialFolder) override;
     void showAbout() override;
 
-    QFrame* videoFrame() const { return fraVideo_; }
+    QFrame* videoFrame() const;
+    // Where the video is painted when there is no native window to give the engine.
+    engine::FrameSink& frameSink();
+    // The video's native window was made anew (the one given out before is gone).
+    std::function<void(std::uintptr_t)> onVideoWindowChanged;
     // The menu bar, placed on the menu strip.
     void setMenuStrip(QWidget* bar);
     // The chrome's pieces and rectangles at the window's current size, and its buttons' faces.
@@ -143,7 +151,7 @@ private:
     QLabel* lblCaption_;
     FivePaneSplitter* SSSplitMain_;
     playlist_control::FancyList* FancyList1_;
-    QFrame* fraVideo_;
+    VideoPane* fraVideo_;
     AudioLogo* VLCAudioLogo_;
     ProgressBar* progress_;
     QLabel* lblTimeElapsed_;
@@ -161,6 +169,7 @@ private:
     void placeFrame();
     void moveFrameTo(QPoint topLeft);
     void keepPendingPlacement();
+    void askForFramePosition();
     void confirmPlacement();
 
     // Where the player last placed the window: its twips survive unchanged while the window
@@ -173,6 +182,12 @@ private:
     QWidget* menuStrip_ = nullptr;
     void placeMenuStrip();
     bool videoFullScreen_ = false;
+    bool topmost_ = false;  // kept above the other windows
+    // Maximized by the window itself, where no window manager would: the place it came from.
+    void maximizeWindow();
+    void restoreWindow();
+    bool ownMaximized_ = false;
+    QRect normalBeforeMaximize_;
     core::Player* player_ = nullptr;
     bool unloaded_ = false;
 };

@@ -1,5 +1,6 @@
 #include "player/app/probe_workers.h"
 #include "player/core/startup.h"
+#include "tests/core/menu_fixture.h"
 #include "player/probe/probe_cache.h"
 #include "tests/support/temp_folder.h"
 
@@ -72,6 +73,8 @@ TEST_F(ProbeWorkersTest, EachFileGetsItsOwnAnswerWhileSeveralRunAtOnce) {
     fs::create_directory(directory);
     clips.push_back(fifo);
     clips.push_back(directory);
+    const std::string gone = (folder.path() / "gone.mkv").string();
+    clips.push_back(gone);
 
     probe::ProbeCache cache((folder.path() / "cache").string());
     app::ProbeWorkers workers("/nonexistent/", maps.audio, maps.video, &cache, 3);
@@ -87,9 +90,13 @@ TEST_F(ProbeWorkersTest, EachFileGetsItsOwnAnswerWhileSeveralRunAtOnce) {
         EXPECT_NE(outcome.report.find(": " + std::to_string(160 + 16 * i) + " pixels"), std::string::npos) << outcome.report;
         EXPECT_FALSE(outcome.picture.isNull());
     }
-    for (const std::string& refused : {broken, fifo, directory}) {
+    const std::map<std::string, std::string> refusals = {{broken, "Unsupported file format or the file is corrupted."},
+                                                         {fifo, "The path names a pipe (FIFO), not a file."},
+                                                         {directory, "The path names a folder, not a file."},
+                                                         {gone, "The file does not exist."}};
+    for (const auto& [refused, reason] : refusals) {
         EXPECT_FALSE(answers[refused].ok) << refused;
-        EXPECT_FALSE(answers[refused].reason.empty()) << refused;
+        EXPECT_EQ(answers[refused].reason, reason) << refused;
     }
 
     // Again, with tools that would hang: the cache answers and no tool runs.
@@ -120,9 +127,15 @@ TEST_F(ProbeWorkersTest, CancellingEndsTheRunningToolsAndNoAnswerFollows) {
     const fs::path program = HangingTools(folder.path());
     int answered = 0;
     std::vector<pid_t> pids;
+    // Files there are, or no tool would start for them.
+    const auto file = [&](const std::string& name) {
+        const fs::path path = folder.path() / name;
+        std::ofstream(path) << "media";
+        return path.string();
+    };
     {
         app::ProbeWorkers workers(program.string() + "/", maps.audio, maps.video, nullptr, 2);
-        for (int i = 0; i < 4; ++i) workers.Start("/m/" + std::to_string(i) + ".mkv", [&](core::ProbeOutcome) { ++answered; });
+        for (int i = 0; i < 4; ++i) workers.Start(file(std::to_string(i) + ".mkv"), [&](core::ProbeOutcome) { ++answered; });
         ASSERT_TRUE(SpinUntil([&] { return Pids(folder.path() / "pids").size() == 2; }));
         workers.CancelAll();
         pids = Pids(folder.path() / "pids");
@@ -131,7 +144,7 @@ TEST_F(ProbeWorkersTest, CancellingEndsTheRunningToolsAndNoAnswerFollows) {
 
         // The workers take new files afterwards.
         fs::remove(folder.path() / "pids");
-        workers.Start("/m/late.mkv", [&](core::ProbeOutcome) { ++answered; });
+        workers.Start(file("late.mkv"), [&](core::ProbeOutcome) { ++answered; });
         ASSERT_TRUE(SpinUntil([&] { return Pids(folder.path() / "pids").size() == 1; }));
         pids = Pids(folder.path() / "pids");
     }  // closing the player with a tool still running
@@ -139,6 +152,37 @@ TEST_F(ProbeWorkersTest, CancellingEndsTheRunningToolsAndNoAnswerFollows) {
     QCoreApplication::processEvents();
     EXPECT_EQ(answered, 0);
     EXPECT_EQ(Pids(folder.path() / "pids").size(), 1u);  // the queued files never started
+}
+
+// "Add Media File(s)..." with the real workers: the files join after the command has returned,
+// and the first one to arrive in an empty list is selected, so Remove acts on it.
+class AddingWithWorkers : public MenuPlayerTest {
+protected:
+    void SetUp() override {
+        App();
+        proberPort = &workers;
+    }
+    ~AddingWithWorkers() override { player_.reset(); }
+    app::ProbeWorkers workers{"/nonexistent/", maps.audio, maps.video, nullptr, 2};
+};
+
+TEST_F(AddingWithWorkers, AddMediaFilesIntoAnEmptyListSelectsRowZeroAndRemoveRemovesIt) {
+    std::vector<std::string> clips;
+    for (const char* name : {"a.mkv", "b.mkv"}) {
+        clips.push_back((temp_.path() / name).string());
+        const std::string command = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=160x120:rate=25:duration=1"
+                                    " -c:v mpeg4 '" + clips.back() + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+    core::Player& player = start();
+    view.dialogAnswer = clips;
+    player.Execute("AddVideoFile");
+    ASSERT_TRUE(SpinUntil([&] { return list.rows.size() == 2; })) << messages.shown.size();
+    EXPECT_EQ(list.selected, 0);
+    EXPECT_FALSE(player.IsPlaying());
+    EXPECT_TRUE(player.State("Remove").enabled);
+    player.Execute("Remove");
+    EXPECT_EQ(list.rows, (std::vector<std::string>{"b.mkv"}));
 }
 
 }  // namespace

@@ -174,12 +174,23 @@ TEST_F(CommandDispatchTest, EveryKeyRunsItsCommand) {
 
 TEST_F(CommandDispatchTest, MenuRulesAroundTheList) {
     Player& player = start();
-    // Adding into an empty list selects row 0 and enables the list items.
-    view.dialogAnswer = {"/m/a.mkv"};
+    // Adding into an empty list selects row 0 and enables the list items, once the probes
+    // answer: like the real workers', after the command has returned, and a refused file first.
+    prober.hold = true;
+    view.dialogAnswer = {"/m/bad.mkv", "/m/a.mkv", "/m/b.mkv"};
     player.Execute("AddVideoFile");
+    EXPECT_EQ(list.selected, -1);
+    prober.release(0);
+    EXPECT_EQ(list.selected, -1);
+    prober.releaseAll();
+    EXPECT_EQ(list.rows, (std::vector<std::string>{"a.mkv", "b.mkv"}));
     EXPECT_EQ(list.selected, 0);
     EXPECT_FALSE(player.IsPlaying());
     for (const char* key : {"Remove", "RemoveAll", "Next", "Previous"}) EXPECT_TRUE(player.State(key).enabled) << key;
+    player.Execute("Remove");
+    EXPECT_EQ(list.rows, (std::vector<std::string>{"b.mkv"}));
+    prober.hold = false;
+    messages.shown.clear();
     // Removing the last entry empties the lists and disables the four items.
     player.Execute("Remove");
     EXPECT_TRUE(list.rows.empty());

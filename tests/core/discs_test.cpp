@@ -162,6 +162,37 @@ TEST_F(DiscsTest, ADiscThatCannotBeOpenedEndsInTheMessage) {
     EXPECT_FALSE(player.IsPlaying());
 }
 
+TEST_F(DiscsTest, ADiscTheEngineCannotReadEndsInTheMessageOnceAndStaysOutOfTheHistory) {
+    // No DVD-Video folder: only the menu opens it, never the polling.
+    drives.list = {drive("dvd", "MOVIE", false)};
+    configure([](core::Settings& s) { s.RepeatMode = 2; });  // all: a disc that plays comes round again
+    Player& player = start();
+    view.dialogAnswer = {"/m/a.mkv"};
+    player.OpenFiles(false);
+    player.Execute("rescanDiscs");
+    // A readable disc that ends is played again, and kept out of the recently played files.
+    player.Execute("DVDList0");
+    endEntry();
+    EXPECT_EQ(adds("dvd://" + root("dvd")), 2);
+    EXPECT_TRUE(player.IsPlaying());
+    ASSERT_EQ(player.history().entries().size(), 1u);
+    EXPECT_EQ(player.history().entries()[0].path, "/m/a.mkv");
+    EXPECT_TRUE(messages.shown.empty());
+
+    // The engine reports that it cannot read the disc, as libVLC does some time after the play
+    // command has returned.
+    player.Execute("DVDList0");
+    engines.script.state = engine::EngineState::Error;
+    clock.advance(5000);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Please insert a valid DVD.");
+    EXPECT_EQ(messages.shown[0].icon, common::MessageIcon::Critical);
+    EXPECT_EQ(player.position().timeLabel(), "");
+    EXPECT_EQ(list.rows, (std::vector<std::string>{"MOVIE (" + root("dvd") + ")"}));
+    EXPECT_TRUE(player.transport().IsStopped());
+    EXPECT_EQ(adds("dvd://" + root("dvd")), 3);
+}
+
 TEST_F(DiscsTest, TheDvdButtonShowsTheDiscMenuAndListsTheDrivesAfterIt) {
     Player& player = start();
     drives.list = {drive("dvd", "MOVIE", false)};

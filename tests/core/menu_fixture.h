@@ -69,14 +69,18 @@ protected:
 
     // A player as the program starts it; a new one is the next run of the program.
     core::Player& start(const std::string& args = "") {
+        create().Load(args);
+        return *player_;
+    }
+    // The player before its start-up sequence, for a front end that listens from the start.
+    core::Player& create() {
         player_.reset();
         registry_ = std::make_unique<registry::RegistryStore>(registryFolder());
         list = FakeControl{};
         player_ = std::make_unique<core::Player>(
-            core::PlayerPorts{view, view, list, store, channel, prober, messages, engines, clock, maps, registry_.get(),
-                              menuView ? menuView : &menus, &power, &drives, nullptr, nullptr, screenSaver},
+            core::PlayerPorts{view, view, list, store, channel, proberPort ? *proberPort : prober, messages, engines, clock,
+                              maps, registry_.get(), menuView ? menuView : &menus, &power, &drives, nullptr, nullptr, screenSaver},
             env_);
-        player_->Load(args);
         return *player_;
     }
     std::filesystem::path registryFolder() const { return temp_.path() / "registry"; }
@@ -88,6 +92,8 @@ protected:
     }
     // The window side of the menus, when a test has a real one.
     core::MenuView* menuView = nullptr;
+    // The real probe workers, when a test has them.
+    core::MediaProber* proberPort = nullptr;
     // The desktop's screen saver, when a test watches it.
     core::ScreenSaverPort* screenSaver = nullptr;
 

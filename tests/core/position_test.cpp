@@ -96,6 +96,32 @@ TEST_F(PositionTest, UnknownLengthNeverEndsAndPausedOrStoppedNeverAdvance) {
     EXPECT_EQ(ended, 0);
 }
 
+TEST_F(PositionTest, TimerRunsOnlyWhileATickHasWork) {
+    // Stopped with nothing loaded, as after start-up: no tick would change anything.
+    transport.enableMediaControl(MediaState::Stopped);
+    position.StartTimer();
+    EXPECT_EQ(clock.runningTimers(), 0u);
+
+    play(10000);
+    EXPECT_EQ(clock.runningTimers(), 1u) << "an entry plays";
+    transport.enableMediaControl(MediaState::Paused);
+    EXPECT_EQ(clock.runningTimers(), 0u) << "paused";
+    transport.enableMediaControl(MediaState::Playing);
+    EXPECT_EQ(clock.runningTimers(), 1u) << "resumed";
+
+    // Ended: the end-of-item step runs on every tick until it has moved on.
+    engines.script.state = EngineState::Playing;
+    engines.script.timeMs = 10000;
+    clock.advance(1000);
+    EXPECT_EQ(ended, 2);
+    EXPECT_EQ(clock.runningTimers(), 1u);
+
+    transport.cmdStopClick();
+    EXPECT_EQ(clock.runningTimers(), 0u) << "the list has ended";
+    clock.advance(5000);
+    EXPECT_EQ(ended, 2);
+}
+
 TEST_F(PositionTest, SeekingOnTheBar) {
     play(10000);
     position.ProgressLeftButton(50, kBar);

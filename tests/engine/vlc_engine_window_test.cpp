@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include "platform/engine/vlc/vlc_engine.h"
@@ -71,6 +72,29 @@ double ColourfulShare(const QImage& image) {
     return samples ? static_cast<double>(colourful) / samples : 0;
 }
 
+// A host that records the frames it is handed.
+class Frames : public FrameSink {
+public:
+    void present(std::shared_ptr<const VideoFrame> frame) override {
+        std::lock_guard lock(mutex_);
+        latest_ = std::move(frame);
+        ++count_;
+    }
+    void clear() override {
+        std::lock_guard lock(mutex_);
+        latest_.reset();
+    }
+    std::pair<std::shared_ptr<const VideoFrame>, int> latest() {
+        std::lock_guard lock(mutex_);
+        return {latest_, count_};
+    }
+
+private:
+    std::mutex mutex_;
+    std::shared_ptr<const VideoFrame> latest_;
+    int count_ = 0;
+};
+
 TEST(VlcEngineWindowTest, DrawsIntoTheHostWindow) {
     test::TempFolder folder;
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
@@ -111,7 +135,40 @@ TEST(VlcEngineWindowTest, DrawsIntoTheHostWindow) {
         return share > 0.5;
     });
     EXPECT_GT(share, 0.5) << "the video did not reach the window";
+
+    // The host makes its window anew (as changing a top-level's flags does): the old one, and
+    // libVLC's inside it, are gone. Told at once, the engine draws into the new one.
+    window.destroy();
+    window.show();
+    ASSERT_TRUE(WaitFor(app, [&] { return window.isExposed(); }));
+    engine.videoWindowChanged(window.winId());
+    const QPoint moved = window.mapToGlobal(QPoint(0, 0));
+    share = 0;
+    WaitFor(app, [&] {
+        share = ColourfulShare(window.screen()->grabWindow(0, moved.x(), moved.y(), 320, 240).toImage());
+        return share > 0.5;
+    });
+    EXPECT_GT(share, 0.5) << "the video did not follow the new window";
+    ASSERT_TRUE(WaitFor(app, [&] { return control->inputState() == EngineState::Playing; }));
+    EXPECT_GT(control->inputTime(), 1000) << "opened again where it was";
     control.reset();
+
+    // With no window to give, the frames go to the host.
+    Frames frames;
+    engine.frameSink = &frames;
+    control = engine.create(0, {});
+    ASSERT_NE(control, nullptr);
+    ASSERT_EQ(0, control->playlistAdd(clip, "bars", {}));
+    control->playlistPlay();
+    ASSERT_TRUE(WaitFor(app, [&] { return frames.latest().second > 10; })) << "no frames";
+    const auto [frame, count] = frames.latest();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->width, 320);
+    EXPECT_GE(frame->height, 240);  // the decoder's lines, rounded up
+    const QImage image(frame->pixels.data(), frame->width, frame->height, frame->bytesPerLine(), QImage::Format_RGB32);
+    EXPECT_GT(ColourfulShare(image), 0.5);
+    control.reset();
+    EXPECT_FALSE(frames.latest().first) << "stopping clears the picture";
 }
 
 }  // namespace

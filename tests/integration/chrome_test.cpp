@@ -54,11 +54,13 @@ protected:
         connection = std::make_unique<QDBusConnection>(
             QDBusConnection::connectToBus(bus->address(), QStringLiteral("chrome-test-%1").arg(++connections)));
         ASSERT_TRUE(connection->isConnected());
-        windowManager = std::make_unique<Openbox>(xvfb->display(), sandbox.home(), sandbox.root() / "openbox.log");
-        ASSERT_TRUE(windowManager->started());
         x = std::make_unique<XWindows>(xvfb->display());
         ASSERT_TRUE(x->connected());
-        ASSERT_TRUE(PlayerSandbox::waitFor([&] { return x->windowManagerRunning(); }, 20s));
+        if (withWindowManager) {
+            windowManager = std::make_unique<Openbox>(xvfb->display(), sandbox.home(), sandbox.root() / "openbox.log");
+            ASSERT_TRUE(windowManager->started());
+            ASSERT_TRUE(PlayerSandbox::waitFor([&] { return x->windowManagerRunning(); }, 20s));
+        }
         sandbox.extraEnvironment = {"DISPLAY=" + xvfb->display(), "QT_QPA_PLATFORM=xcb",
                                     "DBUS_SESSION_BUS_ADDRESS=" + bus->address().toStdString()};
         if (!std::filesystem::exists(sandbox.programFolder() / "images")) {
@@ -74,8 +76,21 @@ protected:
         ASSERT_EQ(std::system(make.c_str()), 0);
         pid = sandbox.start({clip});
         ASSERT_TRUE(sandbox.waitUntilRunningPlayer(pid, 30s)) << sandbox.log(pid);
-        ASSERT_TRUE(PlayerSandbox::waitFor([&] { return (window = x->managedWindowOf(pid)) != 0; }, 10s));
+        ASSERT_TRUE(PlayerSandbox::waitFor([&] { return (window = mainWindowOf(pid)) != 0; }, 10s));
         ASSERT_TRUE(PlayerSandbox::waitFor([&] { return status() == "Playing"; }, 20s)) << sandbox.log(pid);
+    }
+
+    // The window the window manager manages; with none, the process's largest top-level window.
+    unsigned long mainWindowOf(pid_t of) {
+        if (windowManager) return x->managedWindowOf(of);
+        unsigned long largest = 0;
+        int area = 0;
+        for (const XWindows::Shown& shown : x->shownWindowsOf(of)) {
+            if (shown.embedded || shown.width * shown.height <= area) continue;
+            largest = shown.window;
+            area = shown.width * shown.height;
+        }
+        return largest;
     }
 
     void TearDown() override {
@@ -148,6 +163,7 @@ protected:
     std::unique_ptr<Xvfb> xvfb;
     std::unique_ptr<PrivateBus> bus;
     std::unique_ptr<QDBusConnection> connection;
+    bool withWindowManager = true;
     std::unique_ptr<Openbox> windowManager;
     std::unique_ptr<XWindows> x;
     pid_t pid = -1;
@@ -239,6 +255,40 @@ TEST_F(Chrome, MaximizeToggleDisablesMinimizeAndTheIconClosesThePlayer) {
     ASSERT_TRUE(PlayerSandbox::waitFor([&] { return x->managedWindowOf(pid) == window; }, 5s));
     doubleClickAt(10, 10);
     EXPECT_EQ(sandbox.waitExit(pid, 20s), 0) << sandbox.log(pid);
+}
+
+// A bare X server: nothing answers the request to maximize, so the window takes the screen itself,
+// and once restored it is where it was and moves and resizes by its own chrome.
+class ChromeWithoutWindowManager : public Chrome {
+protected:
+    void SetUp() override {
+        withWindowManager = false;
+        Chrome::SetUp();
+    }
+};
+
+TEST_F(ChromeWithoutWindowManager, MaximizeTakesTheScreenAndRestoreGivesTheWindowBack) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(waitForPlace([](const WindowPlace& p) { return p.innerWidth == 388 && p.innerHeight == 515; }));
+    const WindowPlace before = *place();
+    clickAt(340, 10);
+    ASSERT_TRUE(waitForPlace([](const WindowPlace& p) {
+        return p.innerLeft == 0 && p.innerTop == 0 && p.innerWidth == 1024 && p.innerHeight == 768;
+    })) << place()->innerWidth << "x" << place()->innerHeight;
+    screenshot("maximized-without-window-manager");
+    // Restore by the face, at the right end of the wide title bar.
+    clickAt(1024 - 53 + 10, 10);
+    ASSERT_TRUE(waitForPlace([&](const WindowPlace& p) {
+        return p.innerLeft == before.innerLeft && p.innerTop == before.innerTop && p.innerWidth == 388 &&
+               p.innerHeight == 515;
+    })) << place()->innerLeft << "," << place()->innerTop << " " << place()->innerWidth << "x" << place()->innerHeight;
+    // The title bar moves it and the right edge resizes it again.
+    drag(200, 15, 60, 40);
+    EXPECT_TRUE(waitForPlace([&](const WindowPlace& p) {
+        return p.innerLeft == before.innerLeft + 60 && p.innerTop == before.innerTop + 40;
+    })) << place()->innerLeft << "," << place()->innerTop;
+    drag(386, 200, 50, 0);
+    EXPECT_TRUE(waitForPlace([](const WindowPlace& p) { return p.innerWidth > 400; })) << place()->innerWidth;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 extern char** environ;
@@ -139,6 +140,36 @@ TEST_F(DiscPlaybackTest, AnAuthoredDiscIsListedPolledOpenOnceAndPlayed) {
     EXPECT_EQ(engine.created, before + 2);
     EXPECT_TRUE(WaitFor([&] { return plays(); }));
     EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(DiscPlaybackTest, AnUnreadableDiscEndsInTheMessageOnce) {
+    view.videoHandle = 0;
+    // A DVD-Video folder whose files are not a disc's.
+    const fs::path unreadable = folder_->path() / "unreadable";
+    fs::create_directories(unreadable / "VIDEO_TS");
+    for (const char* file : {"VIDEO_TS.IFO", "VIDEO_TS.BUP", "VTS_01_0.IFO", "VTS_01_1.VOB"})
+        std::ofstream(unreadable / "VIDEO_TS" / file) << std::string(64 * 1024, 'x');
+    drives.list = {{unreadable.string(), "BROKEN", unreadable.string()}};
+    Player& player = startWithEngine();
+    const std::string caption = "BROKEN (" + unreadable.string() + ")";
+
+    // The polling opens it; libVLC gives up on it after the play command has returned, and the
+    // position timer's next tick tells the user.
+    clock.advance(1000);
+    ASSERT_EQ(list.rows, (std::vector<std::string>{caption}));
+    EXPECT_TRUE(WaitFor([&] {
+        clock.advance(500);
+        return !messages.shown.empty();
+    })) << "state " << static_cast<int>(player.transport().VLCPlayer()->inputState());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Please insert a valid DVD.");
+    EXPECT_EQ(messages.shown[0].icon, common::MessageIcon::Critical);
+    EXPECT_EQ(player.position().timeLabel(), "");
+    EXPECT_EQ(list.rows, (std::vector<std::string>{caption}));
+    EXPECT_TRUE(player.transport().IsStopped());
+    clock.advance(3000);
+    EXPECT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(player.history().entries().empty());
 }
 
 }  // namespace

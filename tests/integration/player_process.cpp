@@ -61,6 +61,10 @@ pid_t PlayerSandbox::startProgram(const std::vector<std::string>& command, const
         "QT_LOGGING_RULES=korvel.*=true",
         "PATH=/usr/bin:/bin",
     });
+    std::erase_if(env, [&](const std::string& entry) {
+        return std::find(unsetEnvironment.begin(), unsetEnvironment.end(), entry.substr(0, entry.find('='))) !=
+               unsetEnvironment.end();
+    });
     std::vector<std::string> argv = command;
     std::vector<char*> argvPtrs, envPtrs;
     for (auto& a : argv) argvPtrs.push_back(a.data());

@@ -28,6 +28,9 @@ public:
 
     // Environment entries ("NAME=value") that take precedence over the sandbox's own.
     std::vector<std::string> extraEnvironment;
+    // Names left out of the environment, the sandbox's own included (as a desktop session that
+    // does not set QT_QPA_PLATFORM).
+    std::vector<std::string> unsetEnvironment;
     // The program start() runs; empty: the copy in programFolder().
     std::filesystem::path program;
 

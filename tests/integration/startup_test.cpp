@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <sstream>
+#include <thread>
 #include <utility>
 #include <vector>
 #include <sys/socket.h>
@@ -316,10 +317,43 @@ TEST_F(PlayerStartup, ARefusedRuntimeFolderIsReportedAndEveryStartRunsAlone) {
             const auto line = log.find(refusal);
             EXPECT_NE(line, std::string::npos) << squat.what << ":\n" << log;
             EXPECT_EQ(log.find("refused", line + refusal.size()), std::string::npos) << squat.what << ": one line only";
+            // A player on its own has no socket: no other reason is made up for its absence.
+            EXPECT_EQ(log.find("cannot listen on"), std::string::npos) << squat.what << ":\n" << log;
         }
         EXPECT_EQ(closeWith(second, SIGTERM), 0) << squat.what;
         EXPECT_EQ(closeWith(first, SIGTERM), 0) << squat.what;
     }
+}
+
+// A registry store near or over its size limit, its values crowded into one key (the history's),
+// neither stalls the start nor keeps a signal waiting: SIGTERM at any moment of the start ends
+// the player, and the store is left as it was.
+TEST_F(PlayerStartup, ACrowdedRegistryStoreNeitherStallsTheStartNorHoldsOffASignal) {
+    const auto store = sandbox.home() / ".config/korvel/registry/HKEY_CURRENT_USER.txt";
+    const auto crowded = [](std::size_t bytes) {
+        std::string text = "; Korvel registry: HKEY_CURRENT_USER\n[Software\\Lindqvar\\Korvel\\RecentFileNames]\n";
+        for (int i = 0; text.size() < bytes; ++i)
+            text += "\"" + std::to_string(i) + "\" = sz \"/m/film number " + std::to_string(i) + ".mkv\"\n";
+        return text;
+    };
+    std::filesystem::create_directories(store.parent_path());
+    const std::string over = crowded(4'300'000);
+    WriteBytes(store, over);
+    for (const auto delay : {0ms, 30ms, 100ms, 200ms, 400ms, 800ms}) {
+        const pid_t player = sandbox.start();
+        std::this_thread::sleep_for(delay);
+        ::kill(player, SIGTERM);
+        const auto status = sandbox.waitExit(player, 20s);
+        ASSERT_TRUE(status) << "still running after SIGTERM " << delay.count() << " ms into its start";
+        EXPECT_TRUE(*status == 0 || *status == 128 + SIGTERM) << *status;
+        EXPECT_EQ(ReadBytes(store), over) << delay.count();
+    }
+
+    const std::string under = crowded(3'900'000);
+    WriteBytes(store, under);
+    const pid_t player = startRunning();
+    EXPECT_EQ(closeWith(player, SIGTERM), 0);
+    EXPECT_EQ(ReadBytes(store), under);
 }
 
 TEST_F(PlayerStartup, WhatAKilledPlayerLeftIsRemovedAtTheNextStart) {

@@ -120,6 +120,20 @@ void XWindows::resizeThroughWindowManager(unsigned long window, int width, int h
     sendToRoot(dpy(display_), window, "_NET_MOVERESIZE_WINDOW", {flags, 0, 0, width, height});
 }
 
+std::optional<XWindows::Picture> XWindows::screen() {
+    if (!display_) return std::nullopt;
+    return picture(DefaultRootWindow(dpy(display_)));
+}
+
+bool XWindows::hasState(unsigned long window, const char* state) {
+    if (!display_) return false;
+    Display* d = dpy(display_);
+    const Atom wanted = XInternAtom(d, state, False);
+    for (unsigned long atom : cardinals(d, window, "_NET_WM_STATE", XA_ATOM))
+        if (atom == wanted) return true;
+    return false;
+}
+
 std::optional<XWindows::Picture> XWindows::picture(unsigned long window) {
     Display* d = dpy(display_);
     XWindowAttributes attributes{};

@@ -46,6 +46,10 @@ public:
         std::vector<std::uint32_t> pixels;
     };
     std::optional<Picture> picture(unsigned long window);
+    // The whole screen (the root window with everything on it).
+    std::optional<Picture> screen();
+    // Whether the window manager holds the window in this _NET_WM_STATE ("_NET_WM_STATE_ABOVE").
+    bool hasState(unsigned long window, const char* state);
 
     // The process's windows that show, found by _NET_WM_PID anywhere in the tree: the top-level
     // ones (the root their parent, as a popup menu is) and those another program embedded (a

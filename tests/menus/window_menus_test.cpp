@@ -32,13 +32,16 @@ protected:
         widgets.detach();
         player_.reset();
     }
+    // As the program does: the menus listen before the start-up sequence runs.
     Player& ready() {
-        Player& player = start();
+        Player& player = create();
         widgets.attach(player);
+        player.Load("");
         return player;
     }
-    QAction& bar(const char* key) {
-        QAction* action = widgets.menuBarAction(key);
+    QAction& bar(const char* key) { return bar(widgets, key); }
+    QAction& bar(ui::WindowMenus& menus, const char* key) {
+        QAction* action = menus.menuBarAction(key);
         EXPECT_NE(action, nullptr) << key;
         return *action;
     }
@@ -113,6 +116,40 @@ TEST_F(WindowMenusTest, TheMenuBarIsTheTreeAndShowsThePlayersStates) {
     Q_EMIT bar("OpenDVD").menu()->aboutToShow();
     EXPECT_EQ(bar("DVDList0").text().toStdString(), "MOVIE (" + temp_.path().string() + ")");
     EXPECT_TRUE(bar("DVDList0").isEnabled());
+}
+
+TEST_F(WindowMenusTest, AFreshStartChecksExactlyOneItemOfEachChoice) {
+    struct Case {
+        int playMode, repeatMode;
+        std::vector<std::string> play, repeat;
+    };
+    const Case cases[] = {
+        {0, 0, {"PMNormal"}, {"RMNoRepeat"}},
+        {1, 2, {"PMContinuous"}, {"RMRepeatAll"}},
+        {2, 1, {"PMShuffle"}, {"RMSingleRepeat"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.playMode);
+        configure([&](core::Settings& s) {
+            s.PlayMode = c.playMode;
+            s.RepeatMode = c.repeatMode;
+        });
+        // A fresh program: new menus listening before the start-up sequence.
+        ui::WindowMenus fresh{window, playlist, video};
+        Player& player = create();
+        fresh.attach(player);
+        player.Load("");
+        const auto checkedOf = [&](const char* member) {
+            std::vector<std::string> checked;
+            const auto group = ui::menus::ChoiceGroupOf(member);
+            for (const std::string& key : *group)
+                if (bar(fresh, key.c_str()).isChecked()) checked.push_back(key);
+            return checked;
+        };
+        EXPECT_EQ(checkedOf("PMNormal"), c.play);
+        EXPECT_EQ(checkedOf("RMNoRepeat"), c.repeat);
+        EXPECT_EQ(checkedOf("Donothing"), (std::vector<std::string>{"Donothing"}));
+    }
 }
 
 TEST_F(WindowMenusTest, PopupsApplyTheirOpeningRules) {

@@ -58,7 +58,9 @@ layout)
   [ "$(dpkg-deb -f "$deb" Version)" = "$("$root/usr/bin/korvel" --version | sed 's/^Korvel //')" ] \
     || fail "package version $version is not the player's"
   depends=$(dpkg-deb -f "$deb" Depends)
-  for needed in ffmpeg vlc-plugin-base vlc-plugin-video-output libvlc-bin libvlc5 libqt6widgets6; do
+  # The control library's header, for hosts of other vendors.
+  cmp -s "$root/usr/include/korvel/quillon.h" "$(dirname "$0")/../../trayctl/quillon.h" || fail "no usr/include/korvel/quillon.h"
+  for needed in ffmpeg vlc-plugin-base vlc-plugin-video-output libvlc-bin libvlc5 libqt6widgets6 qt6-qpa-plugins; do
     grep -Eq "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed: $depends"
   done
   [ "$(dpkg-deb -f "$deb" Recommends)" = mpgtx ] || fail "Recommends: $(dpkg-deb -f "$deb" Recommends)"

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -222,6 +225,63 @@ TEST_F(Values, DeleteValueRemovesOnlyThatValueAndReportsMissingOnes) {
     RegistryStore again(folder_);
     EXPECT_EQ(get(again, kClassesRoot, ".mp3", "OldAss"), "<status 2>");
     EXPECT_EQ(get(again, kClassesRoot, ".mp3", ""), "Korvel.mp3");
+}
+
+// Every value after a deleted one moves up a place: each must still be found by its own name.
+TEST_F(Values, ValuesAfterADeletedOneAreStillFoundInTheirOrder) {
+    RegistryStore store(folder_);
+    Key key{};
+    ASSERT_EQ(store.createKey(kCurrentUser, "Software\\Many", key), Status::Success);
+    for (const char* name : {"a", "B", "c", "D", "e"})
+        ASSERT_EQ(store.setValue(key, name, ValueType::String, std::string("data ") + name), Status::Success);
+    ASSERT_EQ(store.deleteValue(key, "b"), Status::Success);
+    ASSERT_EQ(store.deleteValue(key, "E"), Status::Success);
+    ASSERT_EQ(store.setValue(key, "C", ValueType::String, "changed"), Status::Success);
+    ASSERT_EQ(store.setValue(key, "b", ValueType::String, "back"), Status::Success);
+
+    std::vector<std::string> listed;
+    std::string name;
+    Value value;
+    for (std::size_t i = 0; store.enumValue(key, i, name, value) == Status::Success; ++i)
+        listed.push_back(name + "=" + value.data);
+    EXPECT_EQ(listed, (std::vector<std::string>{"a=data a", "c=changed", "D=data D", "b=back"}));
+    for (const auto& [asked, data] : {std::pair{"A", "data a"}, {"c", "changed"}, {"d", "data D"}, {"B", "back"}})
+        EXPECT_EQ(get(store, kCurrentUser, "Software\\Many", asked), data) << asked;
+    EXPECT_EQ(get(store, kCurrentUser, "Software\\Many", "e"), "<status 2>");
+}
+
+TEST_F(Values, SeveralValuesAreReadAtOnce) {
+    RegistryStore store(folder_);
+    ASSERT_EQ(put(store, kCurrentUser, "Software\\Recent", "0", "first"), Status::Success);
+    ASSERT_EQ(put(store, kCurrentUser, "Software\\Recent", "2", ""), Status::Success);
+    Key key{};
+    ASSERT_EQ(store.openKey(kCurrentUser, "software\\recent", Access::Read, key), Status::Success);
+    std::vector<std::optional<Value>> values;
+    ASSERT_EQ(store.queryValues(key, {"0", "1", "2"}, values), Status::Success);
+    ASSERT_EQ(values.size(), 3u);
+    ASSERT_TRUE(values[0]);
+    EXPECT_EQ(values[0]->data, "first");
+    EXPECT_FALSE(values[1]);
+    ASSERT_TRUE(values[2]);  // empty, not missing
+    EXPECT_EQ(values[2]->data, "");
+}
+
+// A store keeps what it parsed only for the very bytes it parsed: an edit that keeps the
+// file's size and modification time is still seen.
+TEST_F(Values, AnEditKeepingSizeAndTimeIsSeenByAStoreThatReadTheFileBefore) {
+    RegistryStore store(folder_);
+    ASSERT_EQ(put(store, kCurrentUser, "Software\\Korvel", "Name", "before"), Status::Success);
+    EXPECT_EQ(get(store, kCurrentUser, "Software\\Korvel", "Name"), "before");
+    const auto file = userFile();
+    const auto modified = std::filesystem::last_write_time(file);
+    std::string text = readBytes(file);
+    text.replace(text.find("before"), 6, "after!");
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+        out << text;
+    }
+    std::filesystem::last_write_time(file, modified);
+    EXPECT_EQ(get(store, kCurrentUser, "Software\\Korvel", "Name"), "after!");
 }
 
 TEST_F(Values, ExpandableStringsKeepTheirTypeAndExpandOnRequest) {

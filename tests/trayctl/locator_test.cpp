@@ -8,6 +8,7 @@
 #include "tests/trayctl/trayctl_support.h"
 #include "trayctl/locator/msystem_utils.h"
 #include "trayctl/locator/mtray.h"
+#include "trayctl/tray/ctray_icon.h"
 
 using namespace trayctl_test;
 
@@ -128,6 +129,16 @@ TEST(SystemUtils, VersionsErrorsColoursAndTexts) {
     EXPECT_EQ(mSystemUtils::osVersion().platformId, 2);
     EXPECT_GE(mSystemUtils::osVersion().majorVersion, 2);
     EXPECT_TRUE(mSystemUtils::IsWindowsNT());
+    // The version is the shell's, whatever the kernel: balloons on an old long-term kernel too.
+    for (const char* release : {"4.19.0-25-amd64", "3.10.0", "6.1.0-18-amd64", ""}) {
+        mSystemUtils::osVersion() = mSystemUtils::OSVersionOf("Linux", release);
+        EXPECT_EQ(mSystemUtils::osVersion().platformId, 2) << release;
+        EXPECT_EQ(mSystemUtils::osVersion().majorVersion, 6) << release;
+        EXPECT_EQ(mSystemUtils::osVersion().minorVersion, 0) << release;
+        EXPECT_TRUE(cTrayIcon::BalloonTipsSupported()) << release;
+    }
+    EXPECT_EQ(mSystemUtils::OSVersionOf("Linux", "4.19.0-25-amd64").servicePack, "Linux 4.19.0-25-amd64");
+    mSystemUtils::LoadOSVersion();
 
     EXPECT_EQ(mSystemUtils::SystemErrorText(2), "No such file or directory");
     EXPECT_EQ(mSystemUtils::SystemErrorText(99999), "");

@@ -96,6 +96,9 @@ TEST_F(RegistrationTest, RegisterWritesClassesAndUnregisterTakesThemAway) {
         EXPECT_EQ(valueOf(store, "clsid\\" + valueOf(store, c.progId + "\\clsid") + "\\inprocserver32"), library);
     }
     EXPECT_EQ(valueOf(store, "TypeLib\\{E0461D71-0B0B-472D-B786-4CCFA7317603}\\1.0"), "Nimbrel");
+    // Under its locale, 1033, written in hexadecimal as type library keys are.
+    EXPECT_EQ(valueOf(store, "TypeLib\\{E0461D71-0B0B-472D-B786-4CCFA7317603}\\1.0\\409\\linux"), library);
+    EXPECT_FALSE(keyExists(store, "TypeLib\\{E0461D71-0B0B-472D-B786-4CCFA7317603}\\1.0\\0"));
 
     ASSERT_EQ(unreg(), S_OK);
     ASSERT_EQ(unreg(), S_OK);  // nothing left to remove is no error

@@ -167,6 +167,18 @@ TEST_F(TrayControlTest, BalloonsAndTheirTimer) {
     EXPECT_EQ(system.getProp(host, MSubclass::messageCountName(host, 275)), 0);
 }
 
+TEST_F(TrayControlTest, ATipOf128OrMoreCharactersShowsItsFirst127) {
+    ASSERT_EQ(create({Variant::int32(host)}).hr, S_OK);
+    std::string tip;
+    for (int i = 0; i < 200; ++i) tip += char('a' + i % 26);
+    for (std::size_t length : {127u, 128u, 200u}) {
+        put(d(), tray::ToolTip, Variant::string(tip.substr(0, length)));
+        EXPECT_EQ(icon()->tip, tip.substr(0, 127)) << length;
+    }
+    // The record's field holds 128 characters and no NUL: the shell ends it one short.
+    EXPECT_EQ(control->trayObject()->ToolTip(), tip.substr(0, 128));
+}
+
 TEST_F(TrayControlTest, VisibilityAndIconHandle) {
     put(d(), tray::TrayIconVisible, Variant::boolean(false));
     ASSERT_EQ(create({Variant::int32(host), Variant::int32(0x10001), Variant::string("t")}).hr, S_OK);
@@ -281,6 +293,14 @@ TEST_F(TrayControlTest, BadInputGetsAnErrorNeverACrash) {
         EXPECT_TRUE(tray.shown.empty());
     }
     EXPECT_EQ(call(d(), tray::Remove).hr, S_OK);
+    // No window system at all (a host that has handed the library no window): refused alike.
+    WindowSystem::setCurrent(nullptr);
+    for (HWND owner : {HWND(0), host}) {
+        Call r = create({Variant::int32(owner)});
+        EXPECT_EQ(r.excep.scode, HRESULT(0x8004331B)) << owner;
+        EXPECT_EQ(r.excep.description, "Invalid window");
+    }
+    WindowSystem::setCurrent(&system);
 
     // The owner window destroyed under a live icon: the icon goes with it, nothing dangles.
     HWND doomed = system.createWindow("Doomed");

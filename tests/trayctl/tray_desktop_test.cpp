@@ -4,9 +4,7 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <xcb/xcb.h>
 
 #include <QApplication>
@@ -23,9 +21,8 @@
 #include "tests/support/temp_folder.h"
 #include "tests/support/trayer.h"
 #include "tests/support/xvfb.h"
+#include "tests/trayctl/desktop_support.h"
 #include "tests/trayctl/trayctl_support.h"
-
-extern char** environ;
 
 using namespace trayctl_test;
 using korvel::registry::Access;
@@ -49,21 +46,6 @@ void processFor(int ms) {
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-int runXdotool(const std::string& display, std::vector<std::string> args) {
-    args.insert(args.begin(), "xdotool");
-    std::vector<std::string> env = {"DISPLAY=" + display, "PATH=/usr/bin:/bin"};
-    std::vector<char*> argv, envp;
-    for (auto& a : args) argv.push_back(a.data());
-    for (auto& e : env) envp.push_back(e.data());
-    argv.push_back(nullptr);
-    envp.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // The X window Qt embeds for an icon: its parent is the tray's socket, not the root window.

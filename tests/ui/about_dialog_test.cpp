@@ -138,6 +138,17 @@ TEST_F(AboutBox, TitleBarDragsAndTheLinkOpensTheProjectPage) {
     EXPECT_TRUE(about.isVisible());
 }
 
+TEST_F(AboutBox, OpensCentredOnItsOwner) {
+    QWidget owner(nullptr, Qt::FramelessWindowHint);
+    owner.setGeometry(300, 200, 388, 515);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    AboutDialog about(programFolder(), &owner);
+    about.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+    EXPECT_EQ(about.frameGeometry().topLeft(), QPoint(300 + (388 - 416) / 2, 200 + (515 - 213) / 2));
+}
+
 // The version sits in a small label of its own: shown whole, clear of the other labels, the OK
 // face and the bottom band.
 TEST_F(AboutBox, ShowsTheVersionClearOfThePieces) {

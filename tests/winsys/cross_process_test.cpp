@@ -2,6 +2,7 @@
 // folder. Covers handle uniqueness, is-window, the set-text hand-over between two players,
 // registered messages, the named mutex, and the same-user rule.
 
+#include <errno.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -74,6 +75,13 @@ TEST_F(CrossProcessTest, IsWindowAndProcessIdAnswerTruthfullyForAnotherProcess) 
     // The peer owns the whole block, but only created two windows in it.
     EXPECT_FALSE(ws.isWindow(b + 1));
     EXPECT_EQ(ws.windowProcessId(b + 1), 0);
+    // A window of ours cannot be the child of theirs, and says why; nor of a handle that is no window.
+    EXPECT_EQ(ws.createWindow("Child", a), 0);
+    EXPECT_EQ(ws.lastError(), EPERM);
+    EXPECT_EQ(ws.createWindow("Child", b + 1), 0);
+    EXPECT_EQ(ws.lastError(), EINVAL);
+    EXPECT_GT(ws.createWindow("Child"), 0);
+    EXPECT_EQ(ws.lastError(), 0);
     // And the peer sees ours.
     HWND mine = ws.createWindow("Mine");
     peer.command("iswindow " + std::to_string(mine));

@@ -72,7 +72,7 @@ TEST_F(ShellTest, RecordsOfEachSizeAndTheirTips) {
         std::uint32_t size;
         bool accepted;
         std::size_t tipLength;
-    } cases[] = {{88, true, 64}, {488, true, 128}, {504, true, 128}, {0, false, 0}, {100, false, 0}, {508, false, 0}};
+    } cases[] = {{88, true, 63}, {488, true, 127}, {504, true, 127}, {0, false, 0}, {100, false, 0}, {508, false, 0}};
     for (const auto& c : cases) {
         NOTIFYICONDATAA r = record(c.size, "tip", false);
         EXPECT_EQ(system.shell().notifyIcon(NIM_ADD, &r), c.accepted) << c.size;

@@ -29,9 +29,15 @@ HRESULT getClassObject(const GUID& clsid, const GUID& iid, void** object) {
     *object = nullptr;
     const ClassInfo* info = findClass(clsid);
     if (!info) return CLASS_E_CLASSNOTAVAILABLE;
+    return classObjectOf(*info, iid, object);
+}
+
+HRESULT classObjectOf(const ClassInfo& info, const GUID& iid, void** object) {
+    if (!object) return E_POINTER;
+    *object = nullptr;
     ClassFactory* factory = nullptr;
     try {
-        factory = new ClassFactory(*info);
+        factory = new ClassFactory(info);
     } catch (...) {
         return E_OUTOFMEMORY;
     }

@@ -21,5 +21,7 @@ private:
 
 // DllGetClassObject's work: the factory of clsid answering iid.
 HRESULT getClassObject(const GUID& clsid, const GUID& iid, void** object);
+// The factory of one class, registered or not.
+HRESULT classObjectOf(const ClassInfo& info, const GUID& iid, void** object);
 
 }  // namespace quillon

@@ -18,6 +18,8 @@ namespace {
 
 constexpr char kTypeLibName[] = "Nimbrel";
 constexpr char kTypeLibVersion[] = "1.0";
+// The type library's locale, 1033 (US English), as its key names it: in hexadecimal.
+constexpr char kTypeLibLocale[] = "409";
 // Dual interfaces and dispatch-only event interfaces are marshalled by the automation stubs.
 constexpr char kAutomationProxy[] = "{00020424-0000-0000-C000-000000000046}";
 constexpr char kDispatchProxy[] = "{00020420-0000-0000-C000-000000000046}";
@@ -70,7 +72,7 @@ HRESULT registerServer(RegistryStore& store, const std::string& libraryPath) {
     w.put("TypeLib\\" + lib + "\\" + kTypeLibVersion, "", kTypeLibName);
     w.put("TypeLib\\" + lib + "\\" + kTypeLibVersion + "\\FLAGS", "", "0");
     w.put("TypeLib\\" + lib + "\\" + kTypeLibVersion + "\\HELPDIR", "", folder);
-    w.put("TypeLib\\" + lib + "\\" + kTypeLibVersion + "\\0\\linux", "", libraryPath);
+    w.put("TypeLib\\" + lib + "\\" + kTypeLibVersion + "\\" + kTypeLibLocale + "\\linux", "", libraryPath);
     char status[16];
     std::snprintf(status, sizeof status, "%u", unsigned(kControlMiscStatus));
     for (const auto& c : servedClasses()) {

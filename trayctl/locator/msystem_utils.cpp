@@ -71,16 +71,20 @@ OSVersionRecord& osVersion() {
     return record;
 }
 
+OSVersionRecord OSVersionOf(const std::string& kernelName, const std::string& kernelRelease) {
+    OSVersionRecord record;
+    record.majorVersion = kShellMajorVersion;
+    record.minorVersion = kShellMinorVersion;
+    record.platformId = 2;
+    record.servicePack = TrimAtNulAndSpaces((kernelName + " " + kernelRelease).substr(0, 127));
+    return record;
+}
+
 bool GetVersionEx(OSVersionRecord& record) {
     struct utsname names {};
-    if (uname(&names) != 0) return false;
-    std::uint32_t parts[3];
-    parseRelease(names.release, parts);
-    record.majorVersion = std::int32_t(parts[0]);
-    record.minorVersion = std::int32_t(parts[1]);
-    record.buildNumber = std::int32_t(parts[2]);
-    record.platformId = 2;
-    record.servicePack = TrimAtNulAndSpaces(std::string(names.version).substr(0, 127));
+    // Without the kernel's names the shell is still there: only the service-pack text is empty.
+    if (uname(&names) != 0) names = {};
+    record = OSVersionOf(names.sysname, names.release);
     return true;
 }
 
@@ -98,7 +102,8 @@ bool IsWindowsNT() {
 bool FixedFileVersion(const std::string& file, std::uint32_t& ms, std::uint32_t& ls) {
     std::string name = lower(file);
     if (auto slash = name.find_last_of("/\\"); slash != std::string::npos) name = name.substr(slash + 1);
-    if (name == "shell32.dll" || name == "comctl32.dll") return versionOf(6, 0, 0, 0, ms, ls);
+    if (name == "shell32.dll" || name == "comctl32.dll")
+        return versionOf(kShellMajorVersion, kShellMinorVersion, 0, 0, ms, ls);
     if (name == "libc.so.6" || name == "msvcrt.dll") {
         std::uint32_t parts[3];
         parseRelease(gnu_get_libc_version(), parts);

@@ -9,8 +9,11 @@
 
 namespace quillon {
 
-// The OS version record of this thread: platform 2 (the NT family: a preemptive, protected
-// system), the kernel's release as major.minor.build, and its build text as service pack.
+// The OS version record of this thread. What its callers ask of it is what the platform's
+// shell can do (balloons from 5.0 on the NT family), so it gives the version of the shell this
+// library runs on, winsys's, whatever the kernel under it: platform 2 (the NT family: a
+// preemptive, protected system), version 6.0 (the shell generation of "shell32.dll" below), and
+// the kernel's name and release as service-pack text, for the curious.
 struct OSVersionRecord {
     std::int32_t majorVersion = 0;
     std::int32_t minorVersion = 0;
@@ -21,8 +24,12 @@ struct OSVersionRecord {
 
 namespace mSystemUtils {
 
+inline constexpr std::int32_t kShellMajorVersion = 6, kShellMinorVersion = 0;
+
 OSVersionRecord& osVersion();  // per thread
-// The platform's version call: false (and a zero record) when the system does not answer.
+// The record on a kernel of that name and release ("Linux", "4.19.0-25-amd64").
+OSVersionRecord OSVersionOf(const std::string& kernelName, const std::string& kernelRelease);
+// The platform's version call: the record on the running kernel.
 bool GetVersionEx(OSVersionRecord& record);
 void LoadOSVersion();
 bool IsWindowsNT();

@@ -63,13 +63,13 @@ void writeProp(HWND hwnd, const std::string& name, std::intptr_t value) {
     if (value == 0) port().removeProp(hwnd, name);
 }
 
-[[noreturn]] void raiseEngine(int code) {
-    throw ComError{objectError(code), kSubclassErrorSource, subclassErrorText(code)};
-}
-
 std::intptr_t address(ISubclass* client) { return reinterpret_cast<std::intptr_t>(client); }
 
 }  // namespace
+
+[[noreturn]] void raiseEngine(int code) {
+    throw ComError{objectError(code), kSubclassErrorSource, subclassErrorText(code)};
+}
 
 std::string subclassErrorText(int code) {
     switch (code) {

@@ -51,6 +51,8 @@ inline constexpr int kErrAlreadyHandled = 13082;        // "Message already hand
 inline constexpr int kErrInvalidWindow = 13083;         // "Invalid window"
 inline constexpr int kErrCantModifyExternal = 13084;    // "Can't modify external window"
 std::string subclassErrorText(int code);
+// Raises (throws ComError) one of the engine's errors, as the engine itself does.
+[[noreturn]] void raiseEngine(int code);
 inline const std::string kSubclassErrorSource = std::string("Quillon") + ".WindowProc";
 
 // The window calls the engine makes, behind a seam: by default WindowSystem::current()'s;

@@ -108,8 +108,9 @@ void cToolTipOnDemand::CreateBalloonWindow() {
     WindowSystem* w = ws();
     hwnd_ = w ? w->createWindow(TOOLTIPS_CLASS, parent_, style) : 0;
     if (!hwnd_) {
-        // No window: the parent is not a window of ours, or no handle could be had.
-        const int code = (!w || (parent_ != 0 && !w->isWindow(parent_))) ? EINVAL : ENOMEM;
+        // The window system's own reason (a parent that is no window, or one of another
+        // process, which cannot hold a window of ours).
+        const int code = w ? w->lastError() : EINVAL;
         throw ComError{runtimeError(code), kApplicationTitle, mSystemUtils::SystemErrorText(code)};
     }
     tool_.cbSize = sizeof(TOOLINFOA);

@@ -94,8 +94,11 @@ void cTrayIcon::Create(HWND owner, HICON icon, const std::string& toolTip) {
 }
 
 void cTrayIcon::registerTaskbarCreated() {
-    if (taskbarCreated_ == 0)
-        if (WindowSystem* w = ws()) taskbarCreated_ = w->registerWindowMessage("TaskbarCreated");
+    WindowSystem* w = ws();
+    // With no window system there is no window either (a host that has not handed the library
+    // one): the owner is refused as the engine refuses any handle that is not a window.
+    if (!w) raiseEngine(kErrInvalidWindow);
+    if (taskbarCreated_ == 0) taskbarCreated_ = w->registerWindowMessage("TaskbarCreated");
     if (taskbarCreated_ != 0) MSubclass::AttachMessage(this, owner_, taskbarCreated_);
 }
 

@@ -1,9 +1,12 @@
 #include "platform/engine/vlc/vlc_engine.h"
 
+#include "platform/engine/vlc/frame_output.h"
+
 #include <sys/stat.h>
 #include <vlc/vlc.h>
 
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -13,8 +16,24 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
+
+Q_LOGGING_CATEGORY(lcEngine, "korvel.engine", QtInfoMsg)
 
 namespace korvel::engine {
+
+// The controls alive now, so a new native window reaches the one drawing into the old.
+struct LiveControls {
+    class Control {
+    public:
+        virtual void drawInto(std::uintptr_t nativeWindow) = 0;
+
+    protected:
+        ~Control() = default;
+    };
+    std::set<Control*> controls;
+};
+
 namespace {
 
 // The port's state numbers are libVLC's, so a state read from the engine is taken as it is.
@@ -36,9 +55,16 @@ struct PlayerRelease {
 using InstancePtr = std::unique_ptr<libvlc_instance_t, InstanceRelease>;
 using PlayerPtr = std::unique_ptr<libvlc_media_player_t, PlayerRelease>;
 
+// libVLC decodes with a thread per core and one more, and keeps two extra pictures per thread:
+// on eight cores 14 pictures more than with two threads, which with the threads' own buffers
+// held 25 MB more at 720p (170 MB of pictures at 2160p). One core decodes 1080p H.264 at
+// 8 Mb/s about four times faster than it plays.
+constexpr int kDecoderThreads = 2;
+
 // Arguments every instance gets: a user's vlcrc must not change how the player behaves, and
 // libVLC's console log would only clutter the player's output.
-const std::vector<std::string> kCommonArguments = {"--quiet", "--ignore-config", "--no-video-title-show"};
+const std::vector<std::string> kCommonArguments = {"--quiet", "--ignore-config", "--no-video-title-show",
+                                                   "--avcodec-threads=" + std::to_string(kDecoderThreads)};
 
 // Still parsed by libVLC 3 but without effect, and each instance would warn about it on stderr.
 constexpr const char* kRetiredOptions[] = {"overlay"};
@@ -120,43 +146,86 @@ bool DummyOutputsForced() {
     return forced && std::string(forced) == "1";
 }
 
+enum class VideoPath { Window, Frames, Dummy };
+
 struct Outputs {
-    bool embed = false;  // draw into the host's X11 window
+    VideoPath video = VideoPath::Dummy;
     std::vector<std::string> arguments;
 };
 
-Outputs ChooseOutputs(std::uintptr_t nativeWindow) {
+Outputs ChooseOutputs(std::uintptr_t nativeWindow, bool frameSink) {
     const bool forced = DummyOutputsForced();
+    const QString platform = QGuiApplication::platformName();
     Outputs outputs;
-    outputs.embed = !forced && nativeWindow != 0 && QGuiApplication::platformName() == "xcb";
-    if (outputs.embed) {
+    if (forced) outputs.video = VideoPath::Dummy;
+    else if (nativeWindow != 0 && platform == "xcb") outputs.video = VideoPath::Window;
+    else if (frameSink && platform != "offscreen") outputs.video = VideoPath::Frames;
+    switch (outputs.video) {
+    case VideoPath::Window:
         // set_xwindow makes libVLC ignore --vout; keeping it off OpenGL selects the plain X11
         // output, a fraction of the CPU on software rendering. The Xlib-based modules would share
         // the display with Qt from libVLC's threads; XCB needs none of them.
         outputs.arguments = {"--gl=none", "--gles2=none", "--no-xlib"};
-    } else {
+        break;
+    case VideoPath::Frames:
+        break;  // the callbacks replace the video output
+    case VideoPath::Dummy:
         outputs.arguments = {"--vout=dummy"};
+        if (!forced && platform != "offscreen") {
+            static std::once_flag told;
+            std::call_once(told, [&] {
+                qCWarning(lcEngine).noquote() << "no window to draw video into on the" << platform
+                                              << "platform: video plays without a picture";
+            });
+        }
+        break;
     }
     if (forced || !SoundOutputReachable()) outputs.arguments.push_back("--aout=dummy");
+    static constexpr const char* kPathNames[] = {"into the window's X11 window", "frames painted by the window",
+                                                 "none"};
+    qCDebug(lcEngine) << "video:" << kPathNames[static_cast<int>(outputs.video)];
     return outputs;
 }
 
-class VlcControl final : public EngineControl {
+class VlcControl final : public EngineControl, public LiveControls::Control {
 public:
-    VlcControl(InstancePtr instance, PlayerPtr player, std::function<void(bool)> fullscreenRequest)
+    VlcControl(InstancePtr instance, PlayerPtr player, std::function<void(bool)> fullscreenRequest,
+               std::shared_ptr<LiveControls> live, VideoPath video, FrameSink* frameSink)
         : instance_(std::move(instance)),
           player_(std::move(player)),
-          fullscreenRequest_(std::move(fullscreenRequest)) {
+          fullscreenRequest_(std::move(fullscreenRequest)),
+          live_(std::move(live)),
+          video_(video) {
         libvlc_event_attach(Events(), libvlc_MediaPlayerEncounteredError, &VlcControl::OnError, this);
         libvlc_event_attach(Events(), libvlc_MediaPlayerSnapshotTaken, &VlcControl::OnSnapshot, this);
+        if (video_ == VideoPath::Frames) {
+            frames_ = std::make_unique<FrameOutput>(*frameSink);
+            frames_->attach(player_.get());
+        }
+        live_->controls.insert(this);
     }
 
     ~VlcControl() override {
+        live_->controls.erase(this);
         // Once detached no callback runs or starts, so stopping cannot reach a dying control.
         libvlc_event_detach(Events(), libvlc_MediaPlayerEncounteredError, &VlcControl::OnError, this);
         libvlc_event_detach(Events(), libvlc_MediaPlayerSnapshotTaken, &VlcControl::OnSnapshot, this);
+        // Stopping also ends the frame callbacks before frames_ goes.
         libvlc_media_player_stop(player_.get());
         // player_ is released before instance_ (reverse order of the members)
+    }
+
+    // libVLC draws into a window of its own inside the one it was given, and reads the window it
+    // was given only when its video output starts: the input is opened again where it was.
+    void drawInto(std::uintptr_t nativeWindow) override {
+        if (video_ != VideoPath::Window) return;
+        libvlc_media_player_set_xwindow(player_.get(), static_cast<std::uint32_t>(nativeWindow));
+        const libvlc_state_t state = libvlc_media_player_get_state(player_.get());
+        if (!hasItem_ || (state != libvlc_Playing && state != libvlc_Paused)) return;
+        restartedFrom_ = {static_cast<EngineState>(state), libvlc_media_player_get_time(player_.get())};
+        libvlc_media_player_stop(player_.get());
+        libvlc_media_player_play(player_.get());
+        if (state == libvlc_Paused) libvlc_media_player_set_pause(player_.get(), 1);
     }
 
     VlcControl(const VlcControl&) = delete;
@@ -224,6 +293,7 @@ public:
         // A file that cannot be opened ends as "ended"; only the error event tells it apart.
         if (failed_) return EngineState::Error;
         const int state = libvlc_media_player_get_state(player_.get());
+        if (Restarting(state)) return restartedFrom_->state;
         if (state < libvlc_NothingSpecial || state > libvlc_Error) return EngineState::Idle;
         return static_cast<EngineState>(state);
     }
@@ -242,6 +312,7 @@ public:
     // input that has played to its end has played all of it.
     double inputTime() const override {
         if (HasEnded()) return inputLength();
+        if (Restarting(libvlc_media_player_get_state(player_.get()))) return static_cast<double>(restartedFrom_->time);
         return static_cast<double>(std::max<libvlc_time_t>(libvlc_media_player_get_time(player_.get()), 0));
     }
 
@@ -290,6 +361,19 @@ public:
 private:
     libvlc_event_manager_t* Events() const { return libvlc_media_player_event_manager(player_.get()); }
 
+    // Opened again for a new window: until the input runs again it shows what it was before.
+    bool Restarting(int state) const {
+        if (!restartedFrom_) return false;
+        if (state == libvlc_Playing || state == libvlc_Paused) {
+            // An input takes a seek only once it runs.
+            libvlc_media_player_set_time(player_.get(), restartedFrom_->time);
+            restartedFrom_.reset();
+        } else if (state == libvlc_Ended || state == libvlc_Error) {
+            restartedFrom_.reset();
+        }
+        return restartedFrom_.has_value();
+    }
+
     bool HasEnded() const { return !failed_ && libvlc_media_player_get_state(player_.get()) == libvlc_Ended; }
 
     // On a libVLC thread: only the flag is touched.
@@ -310,9 +394,24 @@ private:
     bool hasItem_ = false;
     bool autoPlay_ = false;
     bool fullscreen_ = false;
+    std::shared_ptr<LiveControls> live_;
+    VideoPath video_;
+    std::unique_ptr<FrameOutput> frames_;
+    struct Restart {
+        EngineState state;
+        libvlc_time_t time;
+    };
+    mutable std::optional<Restart> restartedFrom_;
 };
 
 }  // namespace
+
+VlcEngine::VlcEngine() : live_(std::make_shared<LiveControls>()) {}
+VlcEngine::~VlcEngine() = default;
+
+void VlcEngine::videoWindowChanged(std::uintptr_t nativeWindow) {
+    for (LiveControls::Control* control : live_->controls) control->drawInto(nativeWindow);
+}
 
 std::vector<std::string> VlcEngine::instanceArguments(const std::vector<std::string>& engineOptions) {
     std::vector<std::string> arguments = MappedArguments(engineOptions);
@@ -322,7 +421,7 @@ std::vector<std::string> VlcEngine::instanceArguments(const std::vector<std::str
 
 std::unique_ptr<EngineControl> VlcEngine::create(std::uintptr_t nativeWindow,
                                                  const std::vector<std::string>& engineOptions) {
-    const Outputs outputs = ChooseOutputs(nativeWindow);
+    const Outputs outputs = ChooseOutputs(nativeWindow, frameSink != nullptr);
     const auto withOutputs = [&](std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), kCommonArguments.begin(), kCommonArguments.end());
         // last, so that they win over anything the engine options say about outputs
@@ -338,13 +437,14 @@ std::unique_ptr<EngineControl> VlcEngine::create(std::uintptr_t nativeWindow,
 
     PlayerPtr player(libvlc_media_player_new(instance.get()));
     if (!player) return nullptr;
-    if (outputs.embed) {
+    if (outputs.video == VideoPath::Window) {
         libvlc_media_player_set_xwindow(player.get(), static_cast<std::uint32_t>(nativeWindow));
         // mouse and keys go to the host window, which owns double-click and the shortcuts
         libvlc_video_set_mouse_input(player.get(), 0);
         libvlc_video_set_key_input(player.get(), 0);
     }
-    return std::make_unique<VlcControl>(std::move(instance), std::move(player), onFullscreenRequest);
+    return std::make_unique<VlcControl>(std::move(instance), std::move(player), onFullscreenRequest, live_,
+                                        outputs.video, frameSink);
 }
 
 }  // namespace korvel::engine

@@ -41,6 +41,17 @@ void SetModified(const fs::path& path, std::time_t seconds, long nanoseconds = 0
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
 }
 
+// Returns once the clock that stamps files has moved on, so that a change made now gets another
+// change time than one made before.
+void WaitForTheNextFileTimeTick() {
+    struct timespec start {}, now {};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &start);
+    do {
+        std::this_thread::yield();
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    } while (now.tv_sec == start.tv_sec && now.tv_nsec == start.tv_nsec);
+}
+
 QImage Picture(int width, int height, int seed) {
     QImage picture(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y)
@@ -69,6 +80,7 @@ struct Fixture {
     TempFolder cacheRoot;
     std::string folder = (cacheRoot / "cache/korvel").string();
     ProbeCache cache{folder};
+    FileStamp stampBefore;
 
     std::string Media(const std::string& name, const std::string& bytes = "media bytes",
                       std::time_t modified = 1'700'000'000) {
@@ -141,6 +153,20 @@ TEST(ProbeCache, FileChangedOrOtherKeyMisses) {
          [](Fixture&, const std::string& film) { SetModified(film, 1'700'000'000, 1); }, findFilm},
         {"same size, replaced by other bytes a day later",
          [](Fixture& f, const std::string&) { f.Media("film.mkv", "MEDIA BYTES", 1'700'086'400); }, findFilm},
+        // A replacement with the size and the modification time of the old file (`touch -r`).
+        {"same size and time, other bytes written in place",
+         [](Fixture& f, const std::string& film) {
+             WaitForTheNextFileTimeTick();
+             f.Media("film.mkv", "MEDIA BYTES");
+             ASSERT_EQ(ProbeCache::StampOf(film)->inode, f.stampBefore.inode);
+         },
+         findFilm},
+        {"same size and time, another file renamed over it",
+         [](Fixture& f, const std::string& film) {
+             const std::string other = f.Media("other.mkv", "MEDIA BYTES");
+             fs::rename(other, film);
+         },
+         findFilm},
         {"another thumbnail box", [](Fixture&, const std::string&) {},
          [](Fixture& f, const std::string& film) { return f.cache.Find(film, QSize(72, 90)); }},
         {"another probe revision", [](Fixture&, const std::string&) {},
@@ -162,6 +188,8 @@ TEST(ProbeCache, FileChangedOrOtherKeyMisses) {
         Fixture f;
         const std::string film = f.Media("film.mkv");
         f.cache.Store(film, kBox, kValue);
+        f.stampBefore = *ProbeCache::StampOf(film);
+        ASSERT_TRUE(f.cache.Find(film, kBox));
         c.change(f, film);
         EXPECT_FALSE(c.find(f, film));
     }
@@ -175,6 +203,42 @@ TEST(ProbeCache, FileChangedOrOtherKeyMisses) {
     ASSERT_TRUE(f.cache.Find(film, kBox));
     EXPECT_EQ(f.cache.Find(film, kBox)->report, "new");
     EXPECT_EQ(f.CacheNames().size(), 1u);
+}
+
+// An entry as the first layout wrote it: keyed by size and modification time alone, so it cannot
+// tell a replaced file from the one it was made of.
+std::string FirstLayoutEntry(const std::string& path, const FileStamp& stamp, const std::string& report) {
+    std::string entry = "KORVPRB1";
+    const auto put = [&](std::uint64_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) entry.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+    };
+    put(kProbeRevision, 4);
+    put(static_cast<std::uint64_t>(kBox.width()), 4);
+    put(static_cast<std::uint64_t>(kBox.height()), 4);
+    put(stamp.size, 8);
+    put(static_cast<std::uint64_t>(stamp.mtimeNs), 8);
+    put(path.size(), 4);
+    entry += path;
+    put(QImage::Format_Invalid, 4);
+    put(report.size(), 4);
+    entry += report;
+    put(0, 4);  // no picture
+    entry += QCryptographicHash::hash(QByteArrayView(entry.data(), static_cast<qsizetype>(entry.size())),
+                                      QCryptographicHash::Sha256)
+                 .toStdString();
+    return entry;
+}
+
+TEST(ProbeCache, EntryOfTheFirstLayoutIsAMissThatTheNextStoreReplaces) {
+    Fixture f;
+    const std::string film = f.Media("film.mkv");
+    fs::create_directories(f.folder);
+    WriteBytes(f.cache.EntryPath(film, kBox), FirstLayoutEntry(film, *ProbeCache::StampOf(film), "old reading"));
+    EXPECT_FALSE(f.cache.Find(film, kBox));
+    f.cache.Store(film, kBox, kValue);
+    const auto found = f.cache.Find(film, kBox);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->report, kValue.report);
 }
 
 TEST(ProbeCache, FileChangedDuringItsProbeIsNotStored) {

@@ -14,6 +14,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace korvel::test {
@@ -208,8 +209,10 @@ TEST_F(MediaInfo, WhatIsNotMediaIsRefusedWithAReason) {
     const std::string both = ReadBytes(path("both.mp4"));
     WriteBytes(bad / "truncated.mp4", both.substr(0, both.size() / 3));
     fs::create_directory(bad / "folder.mkv");
+    // A FIFO would hold ffmpeg until its time limit: refused before any tool runs.
+    ASSERT_EQ(::mkfifo((bad / "pipe.mkv").c_str(), 0600), 0);
 
-    for (const std::string name : {"empty.mkv", "noise.mp4", "truncated.mp4", "folder.mkv", "missing.mkv"}) {
+    for (const std::string name : {"empty.mkv", "noise.mp4", "truncated.mp4", "folder.mkv", "pipe.mkv", "missing.mkv"}) {
         const std::string file = (bad / name).string();
         FILE* pipe = ::popen((std::string(KORVEL_MEDIAINFO) + " " + file + " 2>&1").c_str(), "r");
         std::string out;
@@ -219,6 +222,12 @@ TEST_F(MediaInfo, WhatIsNotMediaIsRefusedWithAReason) {
         EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1) << name << ": " << out;
         EXPECT_EQ(out.rfind("Cannot open file <" + file + ">\n", 0), 0u) << out;
         EXPECT_GT(out.size(), ("Cannot open file <" + file + ">\n").size() + 5) << "a reason: " << out;
+    }
+    const std::pair<const char*, const char*> named[] = {{"folder.mkv", "The path names a folder, not a file."},
+                                                         {"pipe.mkv", "The path names a pipe (FIFO), not a file."}};
+    for (const auto& [name, reason] : named) {
+        const ToolRun r = run("(" + std::string(KORVEL_MEDIAINFO) + " " + (bad / name).string() + " 2>&1)");
+        EXPECT_NE(r.out.find(reason), std::string::npos) << r.out;
     }
 }
 
@@ -258,6 +267,21 @@ const std::vector<CorpusFile> kCorpus = {
     {"rotated.mp4", "-c copy -metadata:s:v:0 rotate=90", "upright.mp4"},
     {"strip.avi", "-f lavfi -i testsrc=size=4000x8:rate=25:duration=0.2 -c:v mpeg4"},
     {"tone.wav", "-f lavfi -i sine=duration=0.3:sample_rate=8000 -c:a pcm_s16le"},
+    // Languages that hold stream-line text: ffmpeg prints a language inside its stream's line,
+    // line breaks and all.
+    {"lang-kind.mkv", kPicture + kTone + "-c:v mpeg4 -c:a libvorbis "
+                      "-metadata:s:a:0 language='x: Video: h264, yuv420p, 1920x1080, 25 fps'"},
+    {"lang-tail.mkv", kPicture + kTone + "-c:v mpeg4 -c:a libvorbis "
+                      "-metadata:s:v:0 language='x): Audio: mp3, 8000 Hz, mono, s16p, 8 kb/s (y'"},
+    {"lang-lines.mkv", kPicture + kTone + "-c:v mpeg4 -c:a libvorbis "
+                       "-metadata:s:v:0 language=eng "
+                       "-metadata:s:a:0 language='eng): Audio: mp3, 44100 Hz, stereo\n  Stream #0:2(eng'"},
+    {"lang-split.mkv", kPicture + kTone + "-c:v mpeg4 -c:a libvorbis "
+                       "-metadata:s:v:0 language='x\n  Stream #0:5: Audio: aac, 44100 Hz, stereo\n    Metadata:\n      y'"},
+    {"lang-lost.mkv", kPicture + kTone + "-c:v mpeg4 -c:a libvorbis "
+                      "-metadata:s:a:0 language='eng): Video: h264, yuv420p, 64x48, 25 fps\n    Metadata:\n      y'"},
+    {"lang-duration.mkv", kPicture + kTone + "-c:v mpeg4 -c:a libvorbis -metadata:s:a:0 "
+                          "language='x\n  Duration: 09:00:00.00, start: 7.000000, bitrate: 1 kb/s\nUnknown format\n  (y'"},
 };
 
 // Good files under names that read like ffmpeg's lines, copied from corpus files.

@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kFfmpeg = "/opt/korvel/ffmpeg";
 constexpr const char* kMpgtx = "/opt/korvel/mpgtx";
+constexpr const char* kFfprobe = "/opt/korvel/ffprobe";
 
 // Writes the canned output of each program into the capture file, as the real runner would;
 // grabs write a small frame so no thumbnail message gets in the way.
@@ -66,6 +67,7 @@ protected:
         videoNames.add("mpeg4", "MPEG-4 Part 2");
         ctx.ffmpeg = kFfmpeg;
         ctx.mpgtx = kMpgtx;
+        ctx.ffprobe = kFfprobe;
         ctx.work = {(folder / "work/analyse.txt").string(), (folder / "work/mpgtx.txt").string(),
                     (folder / "work/img.jpg").string()};
         ctx.caption = "Korvel Test";
@@ -276,6 +278,57 @@ TEST_F(SourceProbe, CoverArtAndOneFrameClips) {
     EXPECT_FLOAT_EQ(source.Duration, 0.04f);
     ASSERT_EQ(runner.shell.size(), 1u);
     EXPECT_EQ(runner.shell[0].argv[2], "0");  // the one frame there is
+}
+
+// Where a language tag makes ffmpeg's text doubtful, the streams, the duration and the start
+// come from ffprobe's JSON, for that file only; a failing ffprobe leaves the file unread.
+TEST_F(SourceProbe, StreamsInDoubtComeFromFfprobe) {
+    const std::string path = MediaFile("film.mkv");
+    runner.output[kFfmpeg] =
+        Lines({"Input #0, matroska,webm, from 'film.mkv':", "  Duration: 00:00:01.00, start: 0.000000, bitrate: 1 kb/s",
+               "  Stream #0:0(x): Audio: mp3, 8000 Hz, mono, s16p, 8 kb/s (y): Video: mpeg4, yuv420p, 160x120, 25 fps",
+               "  Stream #0:1(eng): Audio: mp3, 44100 Hz, stereo", "  Stream #0:2(eng): Audio: vorbis, 22050 Hz, mono"});
+    runner.output[kFfprobe] = R"({"streams": [
+          {"index": 0, "codec_name": "mpeg4", "codec_type": "video", "width": 160, "height": 120,
+           "avg_frame_rate": "30000/1001", "tags": {"language": "x): Audio: mp3 (y"}},
+          {"index": 1, "codec_name": "vorbis", "codec_type": "audio", "sample_rate": "22050", "channels": 1,
+           "bit_rate": "64999", "tags": {"language": "eng): Audio: mp3, 44100 Hz, stereo\n  Stream #0:2(eng"}},
+          {"index": 2, "codec_name": "mjpeg", "codec_type": "video", "width": 60, "height": 40,
+           "disposition": {"attached_pic": 1}}],
+        "format": {"duration": "3.004000", "start_time": "0.007000"}})";
+    ASSERT_TRUE(source.GetVideoInformation(path, ctx)) << ctx.failureReason;
+    ASSERT_EQ(runner.piped.size(), 2u);
+    EXPECT_EQ(runner.piped[1].argv, (std::vector<std::string>{kFfprobe, "-v", "quiet", "-print_format", "json",
+                                                               "-show_format", "-show_streams", path}));
+    ASSERT_EQ(source.StreamCount(), 2);
+    EXPECT_EQ(source.streams[0].Type, kVideoStream);
+    EXPECT_EQ(source.streams[0].Compression, "MPEG-4 Part 2");
+    EXPECT_EQ(source.streams[0].Width, 160);
+    EXPECT_FLOAT_EQ(source.streams[0].FPS, 29.97f);
+    EXPECT_EQ(source.streams[1].Type, kAudioStream);
+    EXPECT_EQ(source.streams[1].Index, 1);
+    EXPECT_EQ(source.streams[1].SampleRate, 22050);
+    EXPECT_EQ(source.streams[1].Channels, 1);
+    EXPECT_EQ(source.streams[1].BitRate, 64);
+    EXPECT_FLOAT_EQ(source.Duration, 3);
+    EXPECT_FLOAT_EQ(source.StartTime, 0.007f);
+    EXPECT_TRUE(WorkFolderEmpty());
+
+    const std::pair<std::string, std::string> unusable[] = {
+        {"not JSON", kUnreadableInformationText},
+        {R"({"streams": []})", kUnreadableInformationText},
+        {R"({"streams": [], "format": {"duration": "N/A"}})", kIncompleteFileText},
+    };
+    for (const auto& [json, reason] : unusable) {
+        SCOPED_TRACE(json);
+        runner.output[kFfprobe] = json;
+        EXPECT_FALSE(source.GetVideoInformation(path, ctx));
+        EXPECT_EQ(ctx.failureReason, reason);
+        EXPECT_TRUE(WorkFolderEmpty());
+    }
+    runner.failing.emplace(kFfprobe, ToolError(2003, "Could not create piped process. LastError 2", 2));
+    EXPECT_FALSE(source.GetVideoInformation(path, ctx));
+    EXPECT_EQ(ctx.failureReason, "Could not create piped process. LastError 2");
 }
 
 TEST_F(SourceProbe, FailureReasonOutlivesALaterSuccess) {

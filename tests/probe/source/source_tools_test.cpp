@@ -229,7 +229,7 @@ TEST_F(SourceWithTools, BadFilesAreRefusedWithAReason) {
         {(folder / "corrupt.mp4").string(), kUnsupportedFormatText},
         {(folder / "noise.mkv").string(), kUnsupportedFormatText},
         {(folder / "empty.mp3").string(), kUnsupportedFormatText},
-        {(folder / "folder.avi").string(), kUnsupportedFormatText},
+        {(folder / "folder.avi").string(), "The path names a folder, not a file."},  // no tool run
         {(folder / "absent.avi").string(), kUnsupportedFormatText},
         {subtitles, kNoStreamsText},
     };

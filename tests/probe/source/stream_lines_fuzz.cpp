@@ -1,5 +1,5 @@
-// libFuzzer target: any text as ffmpeg's or mpgtx's output. The readers may refuse it with
-// UnreadableInformation, never crash, hang or read out of bounds.
+// libFuzzer target: any text as ffmpeg's, ffprobe's or mpgtx's output. The readers may refuse it
+// with UnreadableInformation, never crash, hang or read out of bounds.
 
 #include <cstddef>
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "player/common/name_map.h"
+#include "player/probe/ffprobe_streams.h"
 #include "player/probe/mpeg_info.h"
 #include "player/probe/stream_lines.h"
 #include "player/probe/stream_report.h"
@@ -37,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         source.UnSerialize(source.Serialize());
     } catch (const probe::UnreadableInformation&) {
     }
+    (void)probe::ReadFfprobeJson(text, audio, video);
     std::vector<probe::StreamRecord> mpeg(1);
     mpeg[0].Type = probe::kVideoStream;
     probe::ApplyMpegInfo(probe::ReadMpegInfo(text), mpeg);

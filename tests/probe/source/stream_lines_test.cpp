@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -153,6 +154,116 @@ TEST_F(StreamLines, StreamLineParts) {
         const AnalyseResult r = Read({kCommand, kInput, std::string("    ") + c.line});
         EXPECT_FALSE(r.failure);
         ExpectStreams(r.streams, {c.stream});
+    }
+}
+
+TEST(StreamLineHelpers, Languages) {
+    for (const char* code : {"eng", "und", "en", "ENG", "pt-BR", "zh-Hant-TW", "sr-Latn-RS", "eng,fre", "de-1996"})
+        EXPECT_TRUE(IsPlausibleLanguage(code)) << code;
+    for (const char* text : {"", "x", "english", "e1g", "en-", "-en", "en--US", "eng,", ",eng", "en_US", "eng)",
+                             "x: Video: h264", "eng): Audio: mp3", "en-abcdefghi", "a b"})
+        EXPECT_FALSE(IsPlausibleLanguage(text)) << text;
+}
+
+// The kind is found where ffmpeg wrote it, whatever a language holds: its description never
+// holds ": ", so the kind is the word before the line's last ": ".
+TEST(StreamLineHelpers, SplitStreamLines) {
+    struct Case {
+        const char* body;
+        std::int32_t number;
+        std::optional<std::string> language;
+        std::string kind, description;
+    };
+    const Case cases[] = {
+        {"Stream #0:1[0x2](und): Audio: aac (LC), 44100 Hz", 1, "und", "Audio", "aac (LC), 44100 Hz"},
+        {"Stream #0.12: Audio: mp3", 12, std::nullopt, "Audio", "mp3"},
+        {"Stream #0:0: Video: ", 0, std::nullopt, "Video", ""},
+        {"Stream #0:1(x: Video: h264, yuv420p, 1920x1080, 25 fps): Audio: vorbis, 44100 Hz", 1,
+         "x: Video: h264, yuv420p, 1920x1080, 25 fps", "Audio", "vorbis, 44100 Hz"},
+        {"Stream #0:0(x): Audio: mp3, 8000 Hz, mono, s16p, 8 kb/s (y): Video: h264, yuv420p, 1920x1080, 25 fps", 0,
+         "x): Audio: mp3, 8000 Hz, mono, s16p, 8 kb/s (y", "Video", "h264, yuv420p, 1920x1080, 25 fps"},
+        {"Stream #0:2(): Subtitle: subrip", 2, "", "Subtitle", "subrip"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        const auto line = SplitStreamLine(c.body);
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->number, c.number);
+        EXPECT_EQ(line->language ? std::optional<std::string>(*line->language) : std::nullopt, c.language);
+        EXPECT_EQ(line->kind, c.kind);
+        EXPECT_EQ(line->description, c.description);
+    }
+    for (const char* broken : {"Stream #0:1(x", "Stream #0:1(eng)", "Stream #0:1: Audio", "Stream #:1: Audio: mp3",
+                               "Stream #0:1[0x]: Audio: mp3", "Stream #0:1(eng)x: Audio: mp3",
+                               "Stream #0:1: Sound: mp3", "Stream #0:1:Audio: mp3", "Stream #0:1 (eng): Audio: mp3"})
+        EXPECT_FALSE(SplitStreamLine(broken)) << broken;
+}
+
+// A language can hold any text, line breaks included. Where the text alone may mislead, the
+// result says so, and the caller asks a structured source; the streams a sound line shows are
+// right either way.
+TEST_F(StreamLines, LanguageTagsThatHoldStreamLineText) {
+    const std::string matroska = "Input #0, matroska,webm, from 'x':";
+    const std::string mp4 = "Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'x':";
+    const std::string duration = "  Duration: 00:00:01.00, start: 0.000000, bitrate: 287 kb/s";
+    const std::string film = "  Stream #0:0: Video: mpeg4, yuv420p, 160x120, 25 fps";
+    struct Case {
+        const char* what;
+        std::vector<std::string> lines;
+        bool untrusted;
+        std::vector<std::int32_t> types;  // of the streams read from the text
+    };
+    const Case cases[] = {
+        {"a language before the kind",
+         {matroska, duration, film,
+          "  Stream #0:1(x: Video: h264, yuv420p, 1920x1080, 25 fps): Audio: vorbis, 44100 Hz, mono, fltp"},
+         true, {kVideoStream, kAudioStream}},
+        {"a language holding a whole kind",
+         {matroska, duration,
+          "  Stream #0:0(x): Audio: mp3, 8000 Hz, mono, s16p, 8 kb/s (y): Video: mpeg4, yuv420p, 160x120, 25 fps"},
+         true, {kVideoStream}},
+        {"a language broken over lines",
+         {matroska, duration, "  Stream #0:0(x", "  Stream #0:5: Audio: aac, 44100 Hz, stereo",
+          "): Video: mpeg4, yuv420p, 160x120, 25 fps"},
+         true, {kAudioStream}},
+        {"a second line that passes for a stream",
+         {matroska, duration, film, "  Stream #0:1(eng): Audio: mp3, 44100 Hz, stereo",
+          "  Stream #0:2(eng): Audio: vorbis, 44100 Hz, mono, fltp"},
+         true, {kVideoStream, kAudioStream, kAudioStream}},
+        {"the stream's tail inside a made-up tag block",
+         {matroska, duration, "  Stream #0:0(eng): Audio: mp3, 44100 Hz, stereo", "    Metadata:",
+          "      y): Video: mpeg4, yuv420p, 160x120, 25 fps"},
+         true, {kAudioStream}},
+        {"stream numbers out of order", {mp4, duration, film, "  Stream #0:7(eng): Audio: aac, 44100 Hz, stereo"},
+         true, {kVideoStream, kAudioStream}},
+        {"a duration and a refusal below the streams",
+         {mp4, duration, "  Stream #0:0(x", "  Duration: 09:00:00.00, start: 7.000000", "Unknown format",
+          "  (y): Audio: aac, 44100 Hz, stereo"},
+         true, {}},
+        // What ffmpeg writes for ordinary files is read without a second source.
+        {"MP4 languages are three letters", {mp4, duration, "  Stream #0:0[0x1](und): Video: h264, yuv420p, 64x48, 25 fps",
+                                             "  Stream #0:1[0x2](eng): Audio: aac, 44100 Hz, stereo"},
+         false, {kVideoStream, kAudioStream}},
+        {"one language in Matroska", {matroska, duration, film, "  Stream #0:1(eng): Audio: vorbis, 44100 Hz, stereo"},
+         false, {kVideoStream, kAudioStream}},
+        {"no language", {matroska, duration, film, "  Stream #0:1: Audio: vorbis, 44100 Hz, stereo"},
+         false, {kVideoStream, kAudioStream}},
+        {"tags that read like stream lines",
+         {matroska, duration, film, "    Metadata:", "      title           : Stream #0:4: Audio: mp3, 8000 Hz",
+          "      comment         : (x): Audio"},
+         false, {kVideoStream}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string capture = kCommand + "\n";
+        for (const std::string& line : c.lines) capture += line + "\n";
+        const AnalyseResult r = ReadAnalyse(capture, audio, video);
+        EXPECT_EQ(r.untrusted, c.untrusted);
+        EXPECT_FALSE(r.failure) << *r.failure;
+        EXPECT_FLOAT_EQ(r.duration, 1);
+        std::vector<std::int32_t> types;
+        for (const StreamRecord& record : r.streams) types.push_back(record.Type);
+        EXPECT_EQ(types, c.types);
     }
 }
 
@@ -447,6 +558,16 @@ protected:
     }
     common::NameMap audio, video;
 };
+
+// Files as they come cost no second tool run: none of today's captures is in doubt.
+TEST_F(TodaysFfmpeg, OrdinaryFilesNeedNoSecondSource) {
+    for (const auto& entry : std::filesystem::directory_iterator(KORVEL_SOURCE_FIXTURES)) {
+        const std::string name = entry.path().filename();
+        if (!name.ends_with(".ffmpeg.txt")) continue;
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(Read(name).untrusted);
+    }
+}
 
 TEST_F(TodaysFfmpeg, GeneratedFiles) {
     struct Case {

@@ -1,0 +1,355 @@
+// Where the real player's video shows, read from the screen: inside its pane on X11 with a window
+// manager, also while it is kept above other windows and after the About box; under the playlist
+// that fills the pane; and on Wayland (weston), through Xwayland as a GNOME session starts
+// programs, on wayland itself and with no X server at all, through maximize, full screen and back.
+
+#include "mpris_player_fixture.h"
+#include "tests/support/on_path.h"
+#include "tests/support/openbox.h"
+#include "tests/support/weston.h"
+#include "x_windows.h"
+
+#include <QRect>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <csignal>
+#include <thread>
+
+namespace korvel::test {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// Lines of Config.cfg, counted from 1.
+constexpr std::size_t kPlayMode = 3, kRepeatMode = 4, kAlwaysOnTop = 5, kPlaylistPosition = 46;
+// The video pane in a window of the starting size, 388 × 515: the client area.
+const QRect kPane(15, 56, 358, 312);
+// The playlist button, in the window.
+constexpr int kPlaylistButtonX = 20, kPlaylistButtonY = 496;
+// Weston's output below its panel, where a maximized window goes.
+constexpr int kOutputWidth = 1024, kMaximizedHeight = 768 - 32;
+
+// testsrc's colour bars: strong colour, which neither the skin nor the desktops show much of.
+bool Colourful(std::uint32_t rgb) {
+    const int r = (rgb >> 16) & 0xff, g = (rgb >> 8) & 0xff, b = rgb & 0xff;
+    return std::max({r, g, b}) - std::min({r, g, b}) > 100;
+}
+
+int ColourfulIn(const XWindows::Picture& picture, const QRect& area) {
+    int count = 0;
+    const QRect inside = area.intersected(QRect(0, 0, picture.width, picture.height));
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (Colourful(picture.pixels[static_cast<std::size_t>(y) * picture.width + x])) ++count;
+    return count;
+}
+
+// The longest run of indexes whose count passes the bar.
+std::pair<int, int> LongestRun(const std::vector<int>& counts, int bar) {
+    std::pair<int, int> best{0, -1};
+    for (int start = -1, i = 0; i <= static_cast<int>(counts.size()); ++i) {
+        const bool in = i < static_cast<int>(counts.size()) && counts[i] > bar;
+        if (in && start < 0) start = i;
+        if (!in && start >= 0) {
+            if (i - 1 - start > best.second - best.first) best = {start, i - 1};
+            start = -1;
+        }
+    }
+    return best;
+}
+
+// Where the colour bars show on the screen; empty when they do not.
+QRect PictureRect(const XWindows::Picture& picture) {
+    std::vector<int> columns(picture.width), rows(picture.height);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            if (Colourful(picture.pixels[static_cast<std::size_t>(y) * picture.width + x])) ++columns[x];
+    const auto [left, right] = LongestRun(columns, 50);
+    if (right < left) return {};
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = left; x <= right; ++x)
+            if (Colourful(picture.pixels[static_cast<std::size_t>(y) * picture.width + x])) ++rows[y];
+    const auto [top, bottom] = LongestRun(rows, (right - left + 1) / 2);
+    if (bottom - top < 40) return {};
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// The playlist's own colours: the skin's dark graphite surface and rows, never pure black, with
+// next to no colour in them; the video's black and its bars are neither.
+int ListColouredIn(const XWindows::Picture& picture, const QRect& area) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const std::uint32_t p = picture.pixels[static_cast<std::size_t>(y) * picture.width + x];
+            const int r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+            if (std::min({r, g, b}) >= 0x18 && std::max({r, g, b}) <= 0x48 && std::max({r, g, b}) - std::min({r, g, b}) < 14)
+                ++count;
+        }
+    return count;
+}
+
+class VideoSurface : public MprisPlayerFixture {
+protected:
+    // A clip in the pane's proportions, so the picture fills the pane and shows where it is.
+    std::string makeFilm(const std::string& name) {
+        const fs::path path = sandbox.root() / name;
+        const std::string command =
+            "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=358x312:rate=25:duration=60 -f lavfi -i "
+            "sine=duration=60 -c:v mpeg4 -c:a mp2 " + path.string();
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        return path.string();
+    }
+    bool playing() {
+        return PlayerSandbox::waitFor([&] { return status() == QStringLiteral("Playing") && position() > 500'000; }, 30s);
+    }
+    // xdotool on the Xvfb: the screen the test reads.
+    void tool(const QStringList& args) { xdotool(args); }
+    void clickScreen(QPoint at, int clicks = 1) {
+        tool({"mousemove", QString::number(at.x()), QString::number(at.y())});
+        for (int i = 0; i < clicks; ++i) {
+            tool({"mousedown", "1"});
+            std::this_thread::sleep_for(60ms);
+            tool({"mouseup", "1"});
+            std::this_thread::sleep_for(60ms);
+        }
+    }
+};
+
+// ---- X11 with a window manager ----------------------------------------------------------------
+
+class X11VideoSurface : public VideoSurface {
+protected:
+    void SetUp() override {
+        VideoSurface::SetUp();
+        windowManager = std::make_unique<Openbox>(xvfb.display(), sandbox.home(), sandbox.root() / "openbox.log");
+        ASSERT_TRUE(windowManager->started());
+        x = std::make_unique<XWindows>(xvfb.display());
+        ASSERT_TRUE(x->connected());
+        ASSERT_TRUE(PlayerSandbox::waitFor([&] { return x->windowManagerRunning(); }, 10s));
+    }
+    // The pane on the screen, and what it shows.
+    QRect paneOnScreen(pid_t pid) {
+        const unsigned long window = x->managedWindowOf(pid);
+        const auto place = window ? x->place(window) : std::nullopt;
+        if (!place) return {};
+        return kPane.translated(place->innerLeft, place->innerTop);
+    }
+    // The share of the pane the colour bars cover.
+    double videoShare(pid_t pid) {
+        const QRect pane = paneOnScreen(pid);
+        const auto screen = x->screen();
+        if (pane.isEmpty() || !screen) return 0;
+        return static_cast<double>(ColourfulIn(*screen, pane)) / (pane.width() * pane.height());
+    }
+    bool videoInPane(pid_t pid) {
+        return PlayerSandbox::waitFor([&] { return videoShare(pid) > 0.5; }, 10s);
+    }
+    // The player's windows that show, in the window manager's frames (libVLC's own video window
+    // would be one); no tray runs here.
+    int topLevelWindows(pid_t pid) { return static_cast<int>(x->shownWindowsOf(pid).size()); }
+    // The share of the pane in the bars' yellow, cyan and magenta: the video, not the list's blue.
+    double barShare(pid_t pid) {
+        const QRect pane = paneOnScreen(pid);
+        const auto screen = x->screen();
+        if (pane.isEmpty() || !screen) return 1;
+        int bars = 0;
+        for (int y = pane.top(); y <= pane.bottom(); ++y)
+            for (int x = pane.left(); x <= pane.right(); ++x) {
+                std::uint32_t p = screen->pixels[static_cast<std::size_t>(y) * screen->width + x];
+                int c[] = {static_cast<int>(p >> 16) & 0xff, static_cast<int>(p >> 8) & 0xff, static_cast<int>(p) & 0xff};
+                std::sort(std::begin(c), std::end(c));
+                if (c[0] < 80 && c[1] > 150) ++bars;
+            }
+        return static_cast<double>(bars) / (pane.width() * pane.height());
+    }
+
+    std::unique_ptr<Openbox> windowManager;
+    std::unique_ptr<XWindows> x;
+};
+
+TEST_F(X11VideoSurface, KeptAboveTheVideoStaysInThePaneThroughTheAboutBoxAndTheNextEntry) {
+    configure({{kPlayMode, " 0 "}, {kRepeatMode, " 0 "}, {kAlwaysOnTop, " 1 "}});
+    const std::string first = makeFilm("first.mkv");
+    const std::string second = makeFilm("second.mkv");
+    const pid_t pid = startPlayer({first});
+    addTrack(second);
+    ASSERT_TRUE(playing()) << sandbox.log(pid);
+    unsigned long window = 0;
+    ASSERT_TRUE(PlayerSandbox::waitFor([&] { return (window = x->managedWindowOf(pid)) != 0; }, 10s));
+    EXPECT_TRUE(PlayerSandbox::waitFor([&] { return x->hasState(window, "_NET_WM_STATE_ABOVE"); }, 5s))
+        << "started with always on top";
+    EXPECT_TRUE(videoInPane(pid)) << "first entry";
+
+    // The About box takes the window out of the band while it shows and puts it back after.
+    const QString id = QString::number(window);
+    tool({"windowactivate", "--sync", id});
+    tool({"key", "--clearmodifiers", "alt+h"});
+    std::this_thread::sleep_for(500ms);  // the menu opens
+    tool({"key", "a"});
+    ASSERT_TRUE(PlayerSandbox::waitFor([&] { return topLevelWindows(pid) == 2; }, 10s)) << "the About box";
+    EXPECT_FALSE(x->hasState(window, "_NET_WM_STATE_ABOVE"));
+    tool({"key", "Escape"});
+    ASSERT_TRUE(PlayerSandbox::waitFor([&] { return topLevelWindows(pid) == 1; }, 10s));
+    EXPECT_TRUE(PlayerSandbox::waitFor([&] { return x->hasState(window, "_NET_WM_STATE_ABOVE"); }, 5s));
+
+    call(kPlayer, QStringLiteral("Next"));
+    ASSERT_TRUE(PlayerSandbox::waitFor([&] { return url() == fileUrl(second); }, 10s));
+    ASSERT_TRUE(playing());
+    EXPECT_TRUE(videoInPane(pid)) << "next entry";
+    EXPECT_EQ(topLevelWindows(pid), 1) << "a window of the engine's own";
+    EXPECT_EQ(xdotool({"search", "--onlyvisible", "--name", "VLC"}), QString());
+    EXPECT_EQ(x->managedWindowOf(pid), window);
+}
+
+TEST_F(X11VideoSurface, ThePlaylistInPositionFourCoversThePlayingVideo) {
+    configure({{kPlayMode, " 0 "}, {kRepeatMode, " 0 "}, {kPlaylistPosition, " 4 "}});
+    const pid_t pid = startPlayer({makeFilm("film.mkv")});
+    ASSERT_TRUE(playing()) << sandbox.log(pid);
+    ASSERT_TRUE(videoInPane(pid));
+    const QRect pane = paneOnScreen(pid);
+    const QPoint button = pane.topLeft() - kPane.topLeft() + QPoint(kPlaylistButtonX, kPlaylistButtonY);
+
+    clickScreen(button);
+    // The list's rows and dark background, no bars: its pixels, not the video's.
+    EXPECT_TRUE(PlayerSandbox::waitFor([&] { return barShare(pid) < 0.03; }, 10s)) << barShare(pid);
+    const auto screen = x->screen();
+    ASSERT_TRUE(screen);
+    EXPECT_GT(ListColouredIn(*screen, pane), pane.width() * pane.height() / 2);
+
+    clickScreen(button);
+    EXPECT_TRUE(videoInPane(pid)) << "hidden again";
+    EXPECT_EQ(status(), QStringLiteral("Playing"));
+}
+
+// ---- Wayland: weston ------------------------------------------------------------------------
+
+struct Desktop {
+    const char* name;
+    bool xwayland;      // an X server beside the compositor
+    bool platformSet;   // QT_QPA_PLATFORM=wayland chosen by the user
+    const char* logged;  // what the player says of its choice
+    // weston's window manager for X clients keeps an X window maximized when it asks to be
+    // restored; only Wayland windows go through the restoring half.
+    bool restores;
+};
+
+class WaylandVideoSurface : public VideoSurface, public ::testing::WithParamInterface<Desktop> {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"weston", "Xwayland"})
+            if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+        VideoSurface::SetUp();
+        const Desktop& desktop = GetParam();
+        weston = std::make_unique<Weston>(xvfb.display(), sandbox.root() / "run", sandbox.home(),
+                                          sandbox.root() / "weston.log", desktop.xwayland, kOutputWidth, 768);
+        ASSERT_TRUE(weston->ready()) << weston->log();
+        // As a GNOME session starts a program; only the user's choice sets the platform.
+        sandbox.extraEnvironment = {"WAYLAND_DISPLAY=" + weston->socket(), "XDG_SESSION_TYPE=wayland",
+                                    "DBUS_SESSION_BUS_ADDRESS=" + bus->address().toStdString()};
+        if (desktop.xwayland) sandbox.extraEnvironment.push_back("DISPLAY=" + weston->xwaylandDisplay());
+        if (desktop.platformSet) sandbox.extraEnvironment.push_back("QT_QPA_PLATFORM=wayland");
+        else sandbox.unsetEnvironment = {"QT_QPA_PLATFORM"};
+        X = std::make_unique<XWindows>(xvfb.display());
+        ASSERT_TRUE(X->connected());
+    }
+    // Where the bars show on weston's output once they hold still and are as wanted (or the
+    // time is up).
+    QRect picture(const std::function<bool(const QRect&)>& wanted = [](const QRect&) { return true; }) {
+        QRect seen, last;
+        PlayerSandbox::waitFor(
+            [&] {
+                const auto screen = X->screen();
+                seen = screen ? PictureRect(*screen) : QRect();
+                const bool settled = !seen.isEmpty() && seen == last && wanted(seen);
+                last = seen;
+                return settled;
+            },
+            10s);
+        return seen;
+    }
+    static std::function<bool(const QRect&)> tallerThan(int height) {
+        return [height](const QRect& r) { return r.height() > height; };
+    }
+    static std::function<bool(const QRect&)> heightNear(int height) {
+        return [height](const QRect& r) { return std::abs(r.height() - height) <= 8; };
+    }
+    void key(const char* name) {
+        tool({"key", name});
+        std::this_thread::sleep_for(500ms);
+    }
+
+    // The player closes and writes its settings.
+    void Close(pid_t pid) {
+        fs::remove(sandbox.configFile());
+        ::kill(pid, SIGTERM);
+        EXPECT_EQ(sandbox.waitExit(pid, 20s), 0) << sandbox.log(pid);
+        EXPECT_TRUE(fs::exists(sandbox.configFile())) << "the settings were not saved";
+    }
+
+    std::unique_ptr<Weston> weston;
+    std::unique_ptr<XWindows> X;
+};
+
+bool Near(const QRect& a, const QRect& b) {
+    return std::abs(a.left() - b.left()) <= 4 && std::abs(a.top() - b.top()) <= 4 &&
+           std::abs(a.width() - b.width()) <= 4 && std::abs(a.height() - b.height()) <= 4;
+}
+
+TEST_P(WaylandVideoSurface, ThePictureShowsThroughMaximizeFullScreenAndBack) {
+    const pid_t pid = startPlayer({makeFilm("film.mkv")});
+    ASSERT_TRUE(playing()) << sandbox.log(pid);
+    EXPECT_NE(sandbox.log(pid).find(GetParam().logged), std::string::npos) << sandbox.log(pid);
+
+    const QRect normal = picture();
+    ASSERT_FALSE(normal.isEmpty()) << "no picture on the screen\n" << sandbox.log(pid);
+    EXPECT_NEAR(normal.height(), kPane.height(), 8) << "the picture fills the pane";
+    clickScreen(normal.center());  // the keyboard goes to the player
+
+    // Maximized (a double-click on the title bar), full screen, and back to maximized.
+    clickScreen(normal.topLeft() - kPane.topLeft() + QPoint(120, 15), 2);
+    const QRect maximized = picture(tallerThan(450));
+    EXPECT_GT(maximized.height(), 450) << "maximized";
+    key("F11");
+    EXPECT_GT(picture(tallerThan(700)).height(), 700) << "full screen from maximized";
+    key("Escape");
+    EXPECT_TRUE(Near(picture([&](const QRect& r) { return Near(r, maximized); }), maximized)) << "back to maximized";
+    ASSERT_TRUE(sandbox.running(pid)) << sandbox.log(pid);
+
+    // The playlist paints as soon as it shows: maximized, the window spans the output's width
+    // and the list takes the left third of the pane.
+    const int windowTop = maximized.top() - kPane.top();
+    const QPoint playlistButton(kPlaylistButtonX, windowTop + kMaximizedHeight - (515 - kPlaylistButtonY));
+    clickScreen(playlistButton);
+    std::this_thread::sleep_for(1s);
+    const auto screen = X->screen();
+    ASSERT_TRUE(screen);
+    EXPECT_GT(LightIn(*screen, QRect(kPane.left() + 10, maximized.top() + 80, 100, 100)), 100 * 100 / 2)
+        << "the playlist";
+    clickScreen(playlistButton);
+    std::this_thread::sleep_for(1s);
+
+    // Restored (the maximize button), full screen, and back to the normal size.
+    if (!GetParam().restores) return Close(pid);
+    clickScreen(QPoint(kOutputWidth - 41, windowTop + 13));
+    EXPECT_NEAR(picture(heightNear(normal.height())).height(), normal.height(), 8) << "restored";
+    key("F11");
+    EXPECT_GT(picture(tallerThan(700)).height(), 700) << "full screen";
+    key("Escape");
+    EXPECT_NEAR(picture(heightNear(normal.height())).height(), normal.height(), 8) << "back to the normal size";
+    ASSERT_TRUE(sandbox.running(pid)) << sandbox.log(pid);
+
+    Close(pid);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Weston, WaylandVideoSurface,
+    ::testing::Values(Desktop{"GnomeLike", true, false, "running on xcb", false},
+                      Desktop{"WaylandChosen", true, true, "video: frames painted by the window", true},
+                      Desktop{"NoXServer", false, false, "running on wayland", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace korvel::test
