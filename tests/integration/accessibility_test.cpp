@@ -87,27 +87,12 @@ protected:
         const std::vector<Node> nodes = parse(probe({QStringLiteral("focused")}));
         return nodes.empty() ? QString() : nodes.front().role + QLatin1Char('|') + nodes.front().name;
     }
-    QString mainWindow(pid_t pid) {
-        QString found;
-        PlayerSandbox::waitFor(
-            [&] {
-                const QStringList shown = windows(pid);
-                if (shown.size() == 1) found = shown.front();
-                return !found.isEmpty();
-            },
-            20s);
-        return found;
-    }
-    void key(const QString& window, const QString& keys) {
-        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-        xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
-    }
     // Tab until what has the focus begins with this role and name; false when a whole round
     // found nothing.
     bool tabTo(const QString& window, const QString& roleAndName, int limit = 30) {
         for (int i = 0; i < limit; ++i) {
             if (focused().startsWith(roleAndName)) return true;
-            key(window, QStringLiteral("Tab"));
+            press(window, QStringLiteral("Tab"));
         }
         return focused().startsWith(roleAndName);
     }
@@ -172,7 +157,7 @@ TEST_F(Accessible, TheKeyboardAloneReachesEveryControlAndPlaysTheSecondEntry) {
     std::set<QString> reached;
     for (int i = 0; i < 24; ++i) {
         reached.insert(focused());
-        key(window, QStringLiteral("Tab"));
+        press(window, QStringLiteral("Tab"));
     }
     // Play is disabled while playing, and Tab passes it by.
     for (const char* name : kChromeButtons)
@@ -185,25 +170,25 @@ TEST_F(Accessible, TheKeyboardAloneReachesEveryControlAndPlaysTheSecondEntry) {
     // Space on the playlist button shows the list; Tab reaches it; Down and Enter play the
     // second entry there.
     ASSERT_TRUE(tabTo(window, QStringLiteral("push button|Playlist")));
-    key(window, QStringLiteral("space"));
+    press(window, QStringLiteral("space"));
     // In the list the focus is on its selected row: the one playing.
     ASSERT_TRUE(tabTo(window, QStringLiteral("list item|first.mkv")));
-    key(window, QStringLiteral("Home"));
-    key(window, QStringLiteral("Down"));
-    key(window, QStringLiteral("Return"));
+    press(window, QStringLiteral("Home"));
+    press(window, QStringLiteral("Down"));
+    press(window, QStringLiteral("Return"));
     EXPECT_TRUE(PlayerSandbox::waitFor([&] { return url() == fileUrl(second); }, 10s)) << sandbox.log(pid);
     EXPECT_EQ(volume(), 1.0);  // Down moved the selection, not the volume
 
     // On the volume slider Left lowers it.
     ASSERT_TRUE(tabTo(window, QStringLiteral("slider|Volume")));
-    key(window, QStringLiteral("Left"));
+    press(window, QStringLiteral("Left"));
     EXPECT_TRUE(PlayerSandbox::waitFor([&] { return std::abs(volume() - 0.95) < 1e-9; }, 10s));
 
     // Alt+L opens the PlayList menu: its first item has the focus.
-    key(window, QStringLiteral("alt+l"));
+    press(window, QStringLiteral("alt+l"));
     EXPECT_TRUE(PlayerSandbox::waitFor([&] { return focused() == QStringLiteral("menu item|Add Media File(s)..."); }, 10s))
         << focused().toStdString();
-    key(window, QStringLiteral("Escape"));
+    press(window, QStringLiteral("Escape"));
 }
 
 }  // namespace

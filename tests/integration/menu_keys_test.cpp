@@ -21,23 +21,6 @@ protected:
         windowManager = std::make_unique<Openbox>(xvfb.display(), sandbox.home(), sandbox.root() / "openbox.log");
         ASSERT_TRUE(windowManager->started());
     }
-    QString mainWindow(pid_t pid) {
-        QString found;
-        PlayerSandbox::waitFor(
-            [&] {
-                const QStringList shown = windows(pid);
-                if (shown.size() == 1) found = shown.front();
-                return !found.isEmpty();
-            },
-            20s);
-        return found;
-    }
-    // As the user would: the window manager makes the window active, then the keys are typed.
-    void press(const QString& window, const QString& keys) {
-        xdotool({"windowactivate", "--sync", window});
-        xdotool({"key", "--clearmodifiers", keys});
-    }
-
     std::unique_ptr<Openbox> windowManager;
 };
 
