@@ -153,20 +153,32 @@ TEST(VlcEngineWindowTest, DrawsIntoTheHostWindow) {
     EXPECT_GT(control->inputTime(), 1000) << "opened again where it was";
     control.reset();
 
-    // With no window to give, the frames go to the host.
+    // With no window to give, the frames go to the host: the video's 200 lines, which the
+    // decoder rounds up to 224, unstretched, down to the white ones at the bottom.
+    const std::string shortClip = (folder / "short.mkv").string();
+    ASSERT_EQ(0, RunTool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                          "testsrc=size=320x200:rate=25:duration=20,drawbox=y=196:w=iw:h=4:color=white:t=fill",
+                          "-c:v", "mpeg4", "-q:v", "2", shortClip}));
     Frames frames;
     engine.frameSink = &frames;
     control = engine.create(0, {});
     ASSERT_NE(control, nullptr);
-    ASSERT_EQ(0, control->playlistAdd(clip, "bars", {}));
+    ASSERT_EQ(0, control->playlistAdd(shortClip, "bars", {}));
     control->playlistPlay();
     ASSERT_TRUE(WaitFor(app, [&] { return frames.latest().second > 10; })) << "no frames";
     const auto [frame, count] = frames.latest();
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->width, 320);
-    EXPECT_GE(frame->height, 240);  // the decoder's lines, rounded up
+    ASSERT_EQ(frame->height, 200);
     const QImage image(frame->pixels.data(), frame->width, frame->height, frame->bytesPerLine(), QImage::Format_RGB32);
     EXPECT_GT(ColourfulShare(image), 0.5);
+    const auto whiteRow = [&](int y) {
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 200) return false;
+        return true;
+    };
+    EXPECT_TRUE(whiteRow(199)) << "the bottom line";
+    EXPECT_FALSE(whiteRow(192)) << "the picture stretched";
     control.reset();
     EXPECT_FALSE(frames.latest().first) << "stopping clears the picture";
 }

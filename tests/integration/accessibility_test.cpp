@@ -4,7 +4,6 @@
 // read over MPRIS.
 
 #include "mpris_player_fixture.h"
-#include "tests/support/openbox.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -59,8 +58,7 @@ protected:
 
     void SetUp() override {
         MprisPlayerFixture::SetUp();
-        windowManager = std::make_unique<Openbox>(xvfb.display(), sandbox.home(), sandbox.root() / "openbox.log");
-        ASSERT_TRUE(windowManager->started());
+        startWindowManager();
         // Qt serves AT-SPI whether or not the desktop asked for it.
         sandbox.extraEnvironment.push_back("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1");
     }
@@ -103,8 +101,6 @@ protected:
         return focused().startsWith(roleAndName);
     }
     double volume() { return property(kPlayer, "Volume").toDouble(); }
-
-    std::unique_ptr<Openbox> windowManager;
 };
 
 TEST_F(Accessible, AScreenReaderSeesTheChromeTheSlidersAndTheRowsAndPressesThem) {

@@ -3,7 +3,6 @@
 // bus.
 
 #include "mpris_player_fixture.h"
-#include "tests/support/openbox.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -18,10 +17,8 @@ class MenuKeys : public MprisPlayerFixture {
 protected:
     void SetUp() override {
         MprisPlayerFixture::SetUp();
-        windowManager = std::make_unique<Openbox>(xvfb.display(), sandbox.home(), sandbox.root() / "openbox.log");
-        ASSERT_TRUE(windowManager->started());
+        startWindowManager();
     }
-    std::unique_ptr<Openbox> windowManager;
 };
 
 TEST_F(MenuKeys, ShortcutsOfTheMenuBarAndThePlayersKeysWorkInTheActiveWindow) {

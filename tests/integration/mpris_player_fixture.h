@@ -4,6 +4,7 @@
 
 #include "player_process.h"
 #include "tests/support/config_lines.h"
+#include "tests/support/openbox.h"
 #include "tests/support/private_bus.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/xvfb.h"
@@ -137,6 +138,11 @@ protected:
               QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"))), false});
         EXPECT_TRUE(PlayerSandbox::waitFor([&] { return listed(path); }, std::chrono::seconds(20))) << path;
     }
+    // openbox on the test's display, for the tests that need a window manager.
+    void startWindowManager() {
+        windowManager = std::make_unique<Openbox>(xvfb.display(), sandbox.home(), sandbox.root() / "openbox.log");
+        ASSERT_TRUE(windowManager->started());
+    }
     // Runs xdotool on the test's display and returns its output.
     QString xdotool(const QStringList& args) {
         QProcess tool;
@@ -193,6 +199,7 @@ protected:
     PlayerSandbox sandbox;
     Xvfb xvfb;
     std::unique_ptr<PrivateBus> bus = std::make_unique<PrivateBus>(sandbox.root());
+    std::unique_ptr<Openbox> windowManager;
     std::unique_ptr<QDBusConnection> connection;
     static inline int connections = 0;
     std::vector<std::string> clips;

@@ -6,7 +6,6 @@
 #include "mpris_player_fixture.h"
 #include "player/core/settings/settings_file.h"
 #include "player/options/options_layout.h"
-#include "tests/support/openbox.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -23,8 +22,7 @@ class OptionsInPlayer : public MprisPlayerFixture {
 protected:
     void SetUp() override {
         MprisPlayerFixture::SetUp();
-        windowManager = std::make_unique<Openbox>(xvfb.display(), sandbox.home(), sandbox.root() / "openbox.log");
-        ASSERT_TRUE(windowManager->started());
+        startWindowManager();
         fs::copy(fs::path(KORVEL_PLAYER_BINARY).parent_path() / "icons", sandbox.programFolder() / "icons",
                  fs::copy_options::recursive);
     }
@@ -86,7 +84,6 @@ protected:
         return sandbox.home() / ".local/share/applications" / (std::string("korvel-") + name + ".desktop");
     }
 
-    std::unique_ptr<Openbox> windowManager;
 };
 
 TEST_F(OptionsInPlayer, ApplySavesAndAssociatesAtOnceAndCancelKeepsIt) {

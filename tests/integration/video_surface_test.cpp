@@ -1,11 +1,12 @@
 // Where the real player's video shows, read from the screen: inside its pane on X11 with a window
-// manager, also while it is kept above other windows and after the About box; under the playlist
-// that fills the pane; and on Wayland (weston), through Xwayland as a GNOME session starts
-// programs, on wayland itself and with no X server at all, through maximize, full screen and back.
+// manager, also while it is kept above other windows (from the start or the Options dialog) and
+// after the About box; under the playlist that fills the pane; and on Wayland (weston), through
+// Xwayland as a GNOME session starts programs, on wayland itself and with no X server at all,
+// through maximize, full screen and back.
 
 #include "mpris_player_fixture.h"
+#include "player/options/options_layout.h"
 #include "tests/support/on_path.h"
-#include "tests/support/openbox.h"
 #include "tests/support/weston.h"
 #include "x_windows.h"
 
@@ -132,8 +133,7 @@ class X11VideoSurface : public VideoSurface {
 protected:
     void SetUp() override {
         VideoSurface::SetUp();
-        windowManager = std::make_unique<Openbox>(xvfb.display(), sandbox.home(), sandbox.root() / "openbox.log");
-        ASSERT_TRUE(windowManager->started());
+        startWindowManager();
         x = std::make_unique<XWindows>(xvfb.display());
         ASSERT_TRUE(x->connected());
         ASSERT_TRUE(PlayerSandbox::waitFor([&] { return x->windowManagerRunning(); }, 10s));
@@ -174,24 +174,16 @@ protected:
         return static_cast<double>(bars) / (pane.width() * pane.height());
     }
 
-    std::unique_ptr<Openbox> windowManager;
+    void keptAboveThroughTheAboutBoxAndTheNextEntry(pid_t pid, unsigned long window, const std::string& next);
+
     std::unique_ptr<XWindows> x;
 };
 
-TEST_F(X11VideoSurface, KeptAboveTheVideoStaysInThePaneThroughTheAboutBoxAndTheNextEntry) {
-    configure({{kPlayMode, " 0 "}, {kRepeatMode, " 0 "}, {kAlwaysOnTop, " 1 "}});
-    const std::string first = makeFilm("first.mkv");
-    const std::string second = makeFilm("second.mkv");
-    const pid_t pid = startPlayer({first});
-    addTrack(second);
-    ASSERT_TRUE(playing()) << sandbox.log(pid);
-    unsigned long window = 0;
-    ASSERT_TRUE(PlayerSandbox::waitFor([&] { return (window = x->managedWindowOf(pid)) != 0; }, 10s));
-    EXPECT_TRUE(PlayerSandbox::waitFor([&] { return x->hasState(window, "_NET_WM_STATE_ABOVE"); }, 5s))
-        << "started with always on top";
-    EXPECT_TRUE(videoInPane(pid)) << "first entry";
-
-    // The About box takes the window out of the band while it shows and puts it back after.
+// Kept above, the video stays in the pane: the About box takes the window out of the band while
+// it shows and puts it back after, and the next entry plays in the same pane, with no window of
+// the engine's own.
+void X11VideoSurface::keptAboveThroughTheAboutBoxAndTheNextEntry(pid_t pid, unsigned long window,
+                                                                 const std::string& next) {
     const QString id = QString::number(window);
     tool({"windowactivate", "--sync", id});
     tool({"key", "--clearmodifiers", "alt+h"});
@@ -204,12 +196,69 @@ TEST_F(X11VideoSurface, KeptAboveTheVideoStaysInThePaneThroughTheAboutBoxAndTheN
     EXPECT_TRUE(PlayerSandbox::waitFor([&] { return x->hasState(window, "_NET_WM_STATE_ABOVE"); }, 5s));
 
     call(kPlayer, QStringLiteral("Next"));
-    ASSERT_TRUE(PlayerSandbox::waitFor([&] { return url() == fileUrl(second); }, 10s));
+    ASSERT_TRUE(PlayerSandbox::waitFor([&] { return url() == fileUrl(next); }, 10s));
     ASSERT_TRUE(playing());
     EXPECT_TRUE(videoInPane(pid)) << "next entry";
     EXPECT_EQ(topLevelWindows(pid), 1) << "a window of the engine's own";
     EXPECT_EQ(xdotool({"search", "--onlyvisible", "--name", "VLC"}), QString());
     EXPECT_EQ(x->managedWindowOf(pid), window);
+}
+
+TEST_F(X11VideoSurface, StartedKeptAboveTheVideoStaysInThePane) {
+    configure({{kPlayMode, " 0 "}, {kRepeatMode, " 0 "}, {kAlwaysOnTop, " 1 "}});
+    const std::string second = makeFilm("second.mkv");
+    const pid_t pid = startPlayer({makeFilm("first.mkv")});
+    addTrack(second);
+    ASSERT_TRUE(playing()) << sandbox.log(pid);
+    unsigned long window = 0;
+    ASSERT_TRUE(PlayerSandbox::waitFor([&] { return (window = x->managedWindowOf(pid)) != 0; }, 10s));
+    EXPECT_TRUE(PlayerSandbox::waitFor([&] { return x->hasState(window, "_NET_WM_STATE_ABOVE"); }, 5s))
+        << "started with always on top";
+    EXPECT_TRUE(videoInPane(pid)) << "first entry";
+    keptAboveThroughTheAboutBoxAndTheNextEntry(pid, window, second);
+}
+
+// Ticked in the Options dialog while the video plays, on the window that shows.
+TEST_F(X11VideoSurface, KeptAboveFromTheOptionsTheVideoStaysInThePane) {
+    configure({{kPlayMode, " 0 "}, {kRepeatMode, " 0 "}, {kAlwaysOnTop, " 0 "}});
+    const std::string second = makeFilm("second.mkv");
+    const pid_t pid = startPlayer({makeFilm("first.mkv")});
+    addTrack(second);
+    ASSERT_TRUE(playing()) << sandbox.log(pid);
+    unsigned long window = 0;
+    ASSERT_TRUE(PlayerSandbox::waitFor([&] { return (window = x->managedWindowOf(pid)) != 0; }, 10s));
+    ASSERT_TRUE(videoInPane(pid));
+    EXPECT_FALSE(x->hasState(window, "_NET_WM_STATE_ABOVE"));
+
+    // Tools > Options (Alt+T, its first item), "Always OnTop", OK.
+    tool({"windowactivate", "--sync", QString::number(window)});
+    tool({"key", "--clearmodifiers", "alt+t"});
+    std::this_thread::sleep_for(500ms);  // the menu opens
+    tool({"key", "Down", "Return"});
+    QString dialog;
+    ASSERT_TRUE(PlayerSandbox::waitFor(
+        [&] {
+            dialog = xdotool({"search", "--all", "--onlyvisible", "--pid", QString::number(pid), "--name", "^Options"});
+            return !dialog.isEmpty() && !dialog.contains(QLatin1Char('\n'));
+        },
+        20s))
+        << "the Options dialog";
+    const options::Point box =
+        options::PlaceControls(options::ChoosePage(options::kPlayerPage))[static_cast<std::size_t>(
+                                                                              options::Control::SSCAlwaysOnTop)]
+            .position;
+    const options::Rect ok = options::LayOut(options::kPlayerPage, options::kDesignWidth, options::kDesignHeight)
+                                 .hits[options::kHitOk];
+    for (const QPoint at : {QPoint(box.x + 8, box.y + 11), QPoint(ok.left + ok.width() / 2, ok.top + ok.height() / 2)}) {
+        tool({"mousemove", "--window", dialog, QString::number(at.x()), QString::number(at.y())});
+        tool({"click", "1"});
+    }
+    EXPECT_TRUE(PlayerSandbox::waitFor([&] { return topLevelWindows(pid) == 1; }, 10s)) << "the dialog closed";
+    EXPECT_TRUE(PlayerSandbox::waitFor([&] { return x->hasState(window, "_NET_WM_STATE_ABOVE"); }, 5s))
+        << "kept above";
+    EXPECT_EQ(x->managedWindowOf(pid), window);
+    EXPECT_TRUE(videoInPane(pid)) << "after the Options dialog";
+    keptAboveThroughTheAboutBoxAndTheNextEntry(pid, window, second);
 }
 
 TEST_F(X11VideoSurface, ThePlaylistInPositionFourCoversThePlayingVideo) {

@@ -14,9 +14,20 @@ namespace {
 constexpr std::size_t kMostSlots = 8;
 // 8K UHD; anything larger is refused rather than allocated.
 constexpr unsigned kMostPixels = 7680u * 4320u;
+// More than any decoder's alignment adds to a picture.
+constexpr unsigned kMostPadding = 64;
+
+bool Padded(unsigned offered, unsigned video) { return video <= offered && offered - video < kMostPadding; }
 }  // namespace
 
+FrameSize PictureSize(FrameSize offered, FrameSize video) {
+    const bool usable = video.width > 0 && video.height > 0 && Padded(offered.width, video.width) &&
+                        Padded(offered.height, video.height);
+    return usable ? video : offered;
+}
+
 void FrameOutput::attach(libvlc_media_player_t* player) {
+    player_ = player;
     libvlc_video_set_callbacks(player, &FrameOutput::Lock, &FrameOutput::Unlock, &FrameOutput::Display, this);
     libvlc_video_set_format_callbacks(player, &FrameOutput::Setup, &FrameOutput::Cleanup);
 }
@@ -24,6 +35,11 @@ void FrameOutput::attach(libvlc_media_player_t* player) {
 unsigned FrameOutput::Setup(void** opaque, char* chroma, unsigned* width, unsigned* height, unsigned* pitches,
                             unsigned* lines) {
     auto* self = static_cast<FrameOutput*>(*opaque);
+    FrameSize video;
+    if (libvlc_video_get_size(self->player_, 0, &video.width, &video.height) != 0) video = {};
+    const FrameSize size = PictureSize({*width, *height}, video);
+    *width = size.width;
+    *height = size.height;
     if (*width == 0 || *height == 0 || *width * *height > kMostPixels) return 0;
     // RV32: four bytes a pixel, B G R X in memory, what a 32-bit RGB image of the host reads.
     std::memcpy(chroma, "RV32", 4);

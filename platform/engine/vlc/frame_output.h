@@ -13,6 +13,19 @@ struct libvlc_media_player_t;
 
 namespace korvel::engine {
 
+struct FrameSize {
+    unsigned width = 0;
+    unsigned height = 0;
+    bool operator==(const FrameSize&) const = default;
+};
+
+// The size to ask the engine's frames in. The engine offers the decoder's picture, whose lines
+// and columns are rounded up for its own alignment (256 lines for a 240-line video), and scales
+// the video into whatever size is asked: asking the offered size stretches the picture. The
+// video's own size (0 × 0 when not known yet) is asked instead where it is that picture with
+// the padding left off; otherwise (a rotated video, no size yet) the offered one.
+FrameSize PictureSize(FrameSize offered, FrameSize video);
+
 class FrameOutput {
 public:
     explicit FrameOutput(FrameSink& sink) : sink_(sink) {}
@@ -36,6 +49,7 @@ private:
     static void Display(void* opaque, void* picture);
 
     FrameSink& sink_;
+    libvlc_media_player_t* player_ = nullptr;
     std::mutex mutex_;
     int width_ = 0;
     int height_ = 0;

@@ -430,9 +430,12 @@ std::unique_ptr<EngineControl> VlcEngine::create(std::uintptr_t nativeWindow,
     };
 
     // Trying every option alone costs a few milliseconds each; only a refusal pays for it.
-    InstancePtr instance = NewInstance(withOutputs(MappedArguments(engineOptions)));
-    if (!instance) instance = NewInstance(withOutputs(instanceArguments(engineOptions)));
+    std::vector<std::string> arguments = withOutputs(MappedArguments(engineOptions));
+    InstancePtr instance = NewInstance(arguments);
+    if (!instance) instance = NewInstance(arguments = withOutputs(instanceArguments(engineOptions)));
     if (!instance) return nullptr;
+    for (const std::string& argument : arguments)
+        qCDebug(lcEngine).noquote() << "libVLC argument:" << QString::fromStdString(argument);
     libvlc_set_user_agent(instance.get(), "Korvel", "Korvel");
 
     PlayerPtr player(libvlc_media_player_new(instance.get()));

@@ -234,7 +234,9 @@ TEST_F(PipedToolRunnerTest, ShellCommandThatCannotStartReturnsFalseAtOnce) {
 
 TEST_F(PipedToolRunnerTest, ShellCommandIsStoppedAtTheTimeLimit) {
     const std::string tool = WriteScript(temp / "tool", "echo $$ > \"$1\"\nexec sleep 30\n");
-    EXPECT_TRUE(runner.RunShellCommand(ToolCommand{{tool, (temp / "pid").string()}}, true, true, 300));
+    // The limit leaves a loaded machine time to run the script's first line, which names the
+    // process to look for; the 30 s sleep is still far beyond it.
+    EXPECT_TRUE(runner.RunShellCommand(ToolCommand{{tool, (temp / "pid").string()}}, true, true, 2000));
     const pid_t pid = ReadPid(temp / "pid");
     ASSERT_GT(pid, 0);
     EXPECT_NE(::kill(pid, 0), 0);
