@@ -41,6 +41,7 @@ QApplication& app() {
     static char name[] = "accessible_window_test";
     static char* argv[] = {name, nullptr};
     static QApplication* instance = [] {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         auto* a = new QApplication(argc, argv);
         skin::ApplySkinStyle(*a);
         accessibility::InstallAccessibleWidgets();
