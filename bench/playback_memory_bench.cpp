@@ -93,6 +93,21 @@ void Report(const std::string& heading, const std::vector<long>& residentAfter) 
                 Mb(difference) / static_cast<double>(residentAfter.size() - 1));
 }
 
+// libVLC alone plays the clip and waits until it has ended (or failed); false when it did not in time.
+bool PlayToItsEnd(libvlc_instance_t* instance, libvlc_media_player_t* player, const std::string& clip,
+                  std::chrono::milliseconds limit) {
+    libvlc_media_t* media = libvlc_media_new_path(instance, clip.c_str());
+    libvlc_media_player_set_media(player, media);
+    libvlc_media_release(media);
+    libvlc_media_player_play(player);
+    return PlayerSandbox::waitFor(
+        [&] {
+            const libvlc_state_t state = libvlc_media_player_get_state(player);
+            return state == libvlc_Ended || state == libvlc_Error;
+        },
+        limit);
+}
+
 // The reference, run in a child process: libVLC alone plays each clip with an instance of its
 // own, read at the same point as the player (ended and stopped; released when the next comes).
 int PlayWithLibvlcAlone(const std::vector<std::string>& clips) {
@@ -111,17 +126,7 @@ int PlayWithLibvlcAlone(const std::vector<std::string>& clips) {
         instance = libvlc_new(static_cast<int>(std::size(arguments)), arguments);
         if (!instance) return Fail("libVLC did not start");
         player = libvlc_media_player_new(instance);
-        libvlc_media_t* media = libvlc_media_new_path(instance, clip.c_str());
-        libvlc_media_player_set_media(player, media);
-        libvlc_media_release(media);
-        libvlc_media_player_play(player);
-        const bool ended = PlayerSandbox::waitFor(
-            [&] {
-                const libvlc_state_t state = libvlc_media_player_get_state(player);
-                return state == libvlc_Ended || state == libvlc_Error;
-            },
-            30s);
-        if (!ended) return Fail("libVLC did not play a clip to its end");
+        if (!PlayToItsEnd(instance, player, clip, 30s)) return Fail("libVLC did not play a clip to its end");
         libvlc_media_player_stop(player);
         std::this_thread::sleep_for(200ms);
         residentAfter.push_back(ResidentKb(::getpid()));
@@ -240,17 +245,7 @@ int LibvlcSideBySide(const std::string& clip) {
     std::fprintf(stderr, "resting\n");
     rest();
 
-    libvlc_media_t* media = libvlc_media_new_path(instance, clip.c_str());
-    libvlc_media_player_set_media(player, media);
-    libvlc_media_release(media);
-    libvlc_media_player_play(player);
-    const bool ended = PlayerSandbox::waitFor(
-        [&] {
-            const libvlc_state_t state = libvlc_media_player_get_state(player);
-            return state == libvlc_Ended || state == libvlc_Error;
-        },
-        60s);
-    if (!ended) return Fail("libVLC did not play the clip to its end");
+    if (!PlayToItsEnd(instance, player, clip, 60s)) return Fail("libVLC did not play the clip to its end");
     std::fprintf(stderr, "ended, peak %ld kB\n", StatusField(::getpid(), "VmHWM"));
     rest();
     return 0;

@@ -192,8 +192,11 @@ int main(int argc, char** argv) {
     for (const std::string& argument : arguments) std::printf(" %s", argument.c_str());
     std::printf("\n720p mpeg4 at 25 fps, %d s a run, median of %d rounds, %% of one core:\n", seconds, rounds);
     const double b = Median(bare), x = Median(x11), f = Median(frames);
+    std::vector<double> ratios;  // round by round, as the load changes slowly
+    for (std::size_t k = 0; k < x11.size(); ++k) ratios.push_back(x11[k] / bare[k]);
     std::printf("  libVLC alone, X11 output in a plain X window:  %6.1f\n", b);
-    std::printf("  Korvel, X11 output in the video pane:          %6.1f   (%.2f x libVLC alone)\n", x, x / b);
+    std::printf("  Korvel, X11 output in the video pane:          %6.1f   (%.2f x libVLC alone; %.2f x its round)\n", x,
+                x / b, Median(ratios));
     std::printf("  Korvel, frames painted by the window (weston): %6.1f\n", f);
     return b < 0 || x < 0 || f < 0 ? 1 : 0;
 }

@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
     core::Player* player = nullptr;
     app::WinsysInstanceChannel channel(ws, [&player](const std::string& text) {
         if (!text.empty()) qCDebug(lcStartup).noquote() << "handed over:" << QString::fromStdString(text);
-        if (player) player->CommandTextChanged(text);
+        if (player) player->Execute("handOver", text);
     });
 
     // The menus, the recently played files, the after-playing actions and the disc drives.

@@ -2,7 +2,7 @@
 
 #include "player/accessibility/accessible_chrome.h"
 #include "player/accessibility/accessible_playlist.h"
-#include "player/core/player.h"
+#include "player/core/player_view.h"
 #include "player/playlist_control/fancy_list.h"
 #include "player/ui/chrome_focus.h"
 #include "player/ui/main_window.h"
@@ -14,7 +14,7 @@ namespace korvel::accessibility {
 
 namespace {
 
-core::Player* bridged = nullptr;
+core::PlayerView* bridged = nullptr;
 
 QAccessibleInterface* Factory(const QString&, QObject* object) {
     if (auto* button = qobject_cast<ui::ChromeButtonFocus*>(object)) return new AccessibleChromeButton(button);
@@ -35,7 +35,7 @@ void valueChanged(QWidget* slider, double value) {
 
 }  // namespace
 
-core::Player* BridgedPlayer() { return bridged; }
+core::PlayerView* BridgedPlayer() { return bridged; }
 
 void InstallAccessibleWidgets() {
     static const bool installed = [] {
@@ -45,7 +45,7 @@ void InstallAccessibleWidgets() {
     (void)installed;
 }
 
-AccessibilityBridge::AccessibilityBridge(core::Player& player, ui::MainWindow& window)
+AccessibilityBridge::AccessibilityBridge(core::PlayerView& player, ui::MainWindow& window)
     : player_(player), window_(window) {
     bridged = &player;
     InstallAccessibleWidgets();
@@ -58,7 +58,7 @@ AccessibilityBridge::~AccessibilityBridge() {
 }
 
 void AccessibilityBridge::volumeChanged() {
-    valueChanged(window_.volumeSlider(), player_.transport().volume());
+    valueChanged(window_.volumeSlider(), player_.volume());
 }
 
 void AccessibilityBridge::positionJumped(double timeMs) { valueChanged(window_.progressBar(), timeMs / 1000.0); }

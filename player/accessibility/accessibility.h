@@ -2,12 +2,13 @@
 // The window for assistive technology (AT-SPI on Linux): Qt's accessibility answers for the
 // custom widgets (the drawn buttons' stand-ins, the progress bar, the volume slider and the
 // playlist), and what the player announces that a screen reader should hear (the volume, a
-// seek, the entry that now plays).
+// seek, the entry that now plays). What assistive technology does runs through the player's
+// command table, as the mouse and the keys do.
 
 #include "player/core/events.h"
 
 namespace korvel::core {
-class Player;
+class PlayerView;
 }
 namespace korvel::ui {
 class MainWindow;
@@ -22,7 +23,7 @@ void InstallAccessibleWidgets();
 // One bridge per player, made before the window is shown.
 class AccessibilityBridge : private core::PlayerListener {
 public:
-    AccessibilityBridge(core::Player& player, ui::MainWindow& window);
+    AccessibilityBridge(core::PlayerView& player, ui::MainWindow& window);
     ~AccessibilityBridge() override;
     AccessibilityBridge(const AccessibilityBridge&) = delete;
     AccessibilityBridge& operator=(const AccessibilityBridge&) = delete;
@@ -32,11 +33,11 @@ private:
     void positionJumped(double timeMs) override;
     void currentEntryChanged() override;
 
-    core::Player& player_;
+    core::PlayerView& player_;
     ui::MainWindow& window_;
 };
 
-// The player the sliders read and set; none while no bridge is there.
-core::Player* BridgedPlayer();
+// The player the buttons, sliders and rows act on; none while no bridge is there.
+core::PlayerView* BridgedPlayer();
 
 }  // namespace korvel::accessibility

@@ -1,12 +1,13 @@
 #pragma once
 // The drawn chrome for assistive technology: each drawn button is a button with its name, its
-// enabled state and a press that runs what a click on it runs; the progress bar and the volume
-// are sliders whose values are the player's position and volume.
+// enabled state and a press that runs through the command table what a click on it runs (the
+// title bar's buttons: what the window does on their click); the progress bar and the volume are
+// sliders whose values are the player's position and volume, set through the table.
 
 #include <QAccessibleWidget>
 
 namespace korvel::core {
-class Player;
+class PlayerView;
 }
 namespace korvel::ui {
 class ChromeButtonFocus;
@@ -17,6 +18,8 @@ namespace korvel::accessibility {
 class AccessibleChromeButton : public QAccessibleWidget {
 public:
     explicit AccessibleChromeButton(ui::ChromeButtonFocus* button);
+    // The name is the button's tooltip; the description the help line of the command it runs.
+    QString text(QAccessible::Text t) const override;
     QStringList actionNames() const override;
     void doAction(const QString& actionName) override;
     QStringList keyBindingsForAction(const QString& actionName) const override;
@@ -24,9 +27,9 @@ public:
 
 // Where a slider's value comes from and goes to.
 struct SliderValues {
-    double (*current)(const core::Player& player);
-    double (*maximum)(const core::Player& player);
-    void (*set)(core::Player& player, double value);
+    double (*current)(const core::PlayerView& player);
+    double (*maximum)(const core::PlayerView& player);
+    void (*set)(core::PlayerView& player, double value);
 };
 // The position in seconds of the entry's length; the volume 0..100.
 const SliderValues& PositionValues();

@@ -1,5 +1,7 @@
 #include "player/accessibility/accessible_playlist.h"
 
+#include "player/accessibility/accessibility.h"
+#include "player/core/player_view.h"
 #include "player/playlist_control/fancy_list.h"
 
 #include <QWidget>
@@ -122,7 +124,9 @@ void AccessibleListRow::doAction(const QString& actionName) {
     if (!isValid()) return;
     list_->Model().SetSelectedItem(row_);
     list_->Model().ScrollIntoView(row_);
-    if (actionName == pressAction()) Q_EMIT list_->ItemActivated(row_);
+    if (actionName != pressAction()) return;
+    core::PlayerView* player = BridgedPlayer();
+    if (const core::PlaylistEntry* entry = player ? player->entryAt(row_) : nullptr) player->Execute("playEntry", entry->id);
 }
 
 QStringList AccessibleListRow::keyBindingsForAction(const QString& actionName) const {

@@ -187,7 +187,7 @@ void Adding::LoadThumb(const AddRequest& request, const ProbeOutcome& outcome) {
     }
     if (list_.SelectedItem() < 0 && request.forcePlay) {
         list_.setSelectedItem(0);
-        if (list_.Count() <= 1) host_.PlayItem(0, request.playOption);
+        if (playlist_.count() <= 1) host_.PlayItem(0, request.playOption);
     }
     playlist_.BuildOrder();
 }

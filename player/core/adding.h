@@ -38,9 +38,6 @@ struct AddRequest {
     bool selectFirst = false;  // once it is in the list, select row 0 if no row is selected
 };
 
-// The message for a file that is in the playlist already.
-std::string AlreadyInPlaylistText(const std::string& title);
-
 class Adding {
 public:
     Adding(Playlist& playlist, PlaylistControl& list, MediaProber& prober, common::MessagePort& messages,

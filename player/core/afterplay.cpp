@@ -34,8 +34,9 @@ void AfterPlaying::DoAfterFinishPlay(bool repeating) {
 }
 
 bool AfterPlaying::EnableShutdownPrivilege() {
-    tolerant("asking whether the system may be shut down", [&] { shutdownAllowed_ = power_.mayShutDown(); });
-    return shutdownAllowed_;
+    bool allowed = false;
+    tolerant("asking whether the system may be shut down", [&] { allowed = power_.mayShutDown(); });
+    return allowed;
 }
 
 }  // namespace korvel::core

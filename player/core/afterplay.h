@@ -23,18 +23,16 @@ public:
     // Carries the selected action out. repeating: the user asked for repeat (all or single);
     // the machine is then never restarted or powered off, whatever play mode stopped.
     void DoAfterFinishPlay(bool repeating = false);
-    // Asks the system whether it lets this user restart and power off; the answer is kept.
+    // Asks the system whether it lets this user restart and power off.
     bool EnableShutdownPrivilege();
 
     int AfterPlayAction() const { return action_; }
-    bool shutdownAllowed() const { return shutdownAllowed_; }
 
 private:
     sys::PowerPort& power_;
     CommandStates& commands_;
     std::function<void()> closePlayer_;
     int action_ = 0;
-    bool shutdownAllowed_ = false;
 };
 
 // The menu keys of the four actions, by number.

@@ -1,6 +1,6 @@
 #pragma once
-// What the core announces. Front ends (the window, MPRIS, later the menus and the tray)
-// subscribe, then read the details through the player's const accessors; nothing polls.
+// What the core announces. Front ends (the window, the menus, MPRIS) subscribe, then read the
+// details through the player's view; nothing polls.
 
 #include "player/core/chrome_buttons.h"
 
@@ -40,6 +40,8 @@ public:
     // A menu command's enabled, checked, visible or caption state.
     virtual void commandChanged(std::string_view /*key*/) {}
     virtual void buttonChanged(ChromeButton /*button*/) {}
+    // What is possible now changed (a command's condition began or ceased to hold).
+    virtual void availabilityChanged() {}
 };
 
 class PlayerEvents {

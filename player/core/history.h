@@ -6,6 +6,7 @@
 
 #include "platform/registry/registry_store.h"
 #include "player/core/command_states.h"
+#include "player/core/entries.h"
 
 #include <array>
 #include <string>
@@ -14,11 +15,6 @@
 namespace korvel::core {
 
 inline constexpr int kHistorySlots = 11;
-
-struct HistoryEntry {
-    std::string path;
-    std::string title;
-};
 
 class History {
 public:
@@ -51,9 +47,5 @@ private:
     // What the store holds, as last read or written: only slots that change are written.
     std::array<HistoryEntry, kHistorySlots> stored_;
 };
-
-// The caption of a history entry: its title, or when that is blank the file's name (or path),
-// so that no visible entry is ever blank.
-std::string HistoryCaption(const HistoryEntry& entry);
 
 }  // namespace korvel::core

@@ -31,9 +31,17 @@ Player::Player(PlayerPorts ports, PlayerEnvironment environment)
           const PlaylistEntry* entry = currentEntry();
           return ScreenSaverFacts{settings().DisableScreenSaver != 0, transport_.IsPlaying() && !transport_.IsStopped(),
                                   entry ? std::optional(IsSoundOnly(entry->report)) : std::nullopt};
-      }) {}
+      }),
+      rooms_{*this,    transport_, position_,  playlist_, adding_, startup_,   history_,
+             afterPlay_, discs_,   commands_, p_.list,   menus_,  p_.dialogs, p_.messages},
+      announcedFacts_(facts()) {
+    events_.subscribe(possibleWatch_);
+    // The items that follow what is possible start in its first state.
+    for (const CommandDescriptor& row : CommandTable())
+        if (row.itemFollowsPossible) commands_.setEnabled(row.key, Holds(row.possible, announcedFacts_));
+}
 
-Player::~Player() = default;
+Player::~Player() { events_.unsubscribe(possibleWatch_); }
 
 StartupResult Player::Load(const std::string& argumentsText) {
     afterPlay_.EnableShutdownPrivilege();
@@ -53,16 +61,37 @@ int Player::Unload() {
     return status;
 }
 
-bool Player::Execute(std::string_view key) {
-    const CommandRow* row = FindCommand(key);
-    if (!row) return false;
-    tolerant("a command", [&] { row->run(*this); });
-    return true;
+CommandResult Player::Execute(std::string_view key, CommandArg arg) {
+    ResolvedCommand command;
+    CommandResult result = ResolveCommand(key, std::move(arg), command);
+    if (!result) {
+        logRefusedCommand(result.message.c_str());
+        return result;
+    }
+    tolerant("a command", [&] { command.row->run(rooms_, command.arg); });
+    return result;
 }
 
-void Player::runButton(ChromeButton button, std::string_view ButtonRow::*action) {
-    const ButtonRow* row = FindButton(button);
-    if (row && commands_.button(button) != ButtonState::Disabled) Execute(row->*action);
+PlayerFacts Player::facts() const {
+    PlayerFacts f;
+    f.playing = transport_.IsPlaying();
+    f.paused = paused();
+    f.entries = playlist_.count();
+    f.orderEntries = static_cast<int>(playlist_.lstSequence().entries.size());
+    f.hasLength = position_.lengthMs() > 0;
+    f.playMode = static_cast<int>(playlist_.playMode());
+    f.repeatMode = static_cast<int>(playlist_.repeatMode());
+    f.afterPlay = afterPlay_.AfterPlayAction();
+    return f;
+}
+
+void Player::refreshPossible() {
+    const PlayerFacts now = facts();
+    if (now == announcedFacts_) return;
+    announcedFacts_ = now;
+    for (const CommandDescriptor& row : CommandTable())
+        if (row.itemFollowsPossible) commands_.setEnabled(row.key, Holds(row.possible, now));
+    events_.announce(&PlayerListener::availabilityChanged);
 }
 
 std::string Player::ShowOpenDialog(const std::string& title, const std::string& filter) {
@@ -98,61 +127,7 @@ void Player::LoadThumb(const std::string& FileTitle, const std::string& fileName
     adding_.Add({{FileTitle, fileName, playOption, forcePlay}});
 }
 
-void Player::VideoPanelDrop(const std::vector<std::string>& paths) {
-    std::vector<std::string> playable;
-    for (const std::string& path : paths) {
-        if (IsSupportedMediaFile(path)) playable.push_back(path);
-    }
-    AddFiles(playable, true);
-}
-
-bool Player::GoTo(EntryId id) {
-    const auto row = playlist_.rowOf(id);
-    if (!row || *row >= p_.list.Count()) return false;
-    p_.list.setSelectedItem(*row);
-    playlist_.SetOrderPosition(*row);
-    PlayItem(*row, false);
-    return true;
-}
-
-bool Player::Remove(EntryId id) {
-    const auto row = playlist_.rowOf(id);
-    if (!row) return false;
-    // Removal works on the selected row; the user's own selection is put back afterwards.
-    const int selected = p_.list.SelectedItem();
-    p_.list.setSelectedItem(*row);
-    if (p_.list.SelectedItem() != *row) return false;
-    playlist_.RemoveSelected();
-    if (selected >= 0 && selected != *row) p_.list.setSelectedItem(selected > *row ? selected - 1 : selected);
-    return true;
-}
-
-bool Player::SeekBy(double deltaMs) {
-    const double length = position_.lengthMs();
-    if (length <= 0) return false;
-    return position_.SeekToTime(std::clamp(position_.timeMs() + deltaMs, 0.0, length));
-}
-
-void Player::SetRate(double rate) {
-    // The speed commands are there while something plays.
-    if (!transport_.IsPlaying() || !std::isfinite(rate) || rate <= 0) return;
-    const double target = std::clamp(std::exp2(std::round(std::log2(rate))), kSlowestRate, kFastestRate);
-    // Step along the ladder with the speed commands, so the engine, the rate label and the
-    // speed menus agree; a step that does not move ends the walk.
-    while (position_.rate() != target) {
-        const double before = position_.rate();
-        if (before < target) position_.IncreaseSpeed();
-        else position_.DecreaseSpeed();
-        if (position_.rate() == before) break;
-    }
-}
-
 void Player::ShowPlaylist(bool shown) { events_.update(playlistShown_, shown, &PlayerListener::playlistShownChanged); }
-
-int Player::EngineItemsCount() const {
-    const auto* engine = transport_.VLCPlayer();
-    return engine ? engine->playlistItemsCount() : 0;
-}
 
 const PlaylistEntry* Player::currentEntry() const {
     const auto row = playlist_.rowOf(currentId_);
@@ -178,22 +153,16 @@ void Player::updateTitle() {
 
 void Player::PlayItem(int itemNumber, bool fullScreen) {
     const PlaylistEntry* entry = playlist_.entryAt(itemNumber);
-    if (!entry || itemNumber >= p_.list.Count()) return;
+    if (!entry) return;
     setCurrent(entry->path, entry->id);
     // Snapshots of each file go to a folder of their own; the engine takes its options when it
     // is created, so the option is set first.
     EngineOptions options = startup_.engineOptions();
     options[2] = SnapshotPathOption(settings().SnapshotFolder, currentFile_);
-    tolerant("creating the engine control", [&] {
-        transport_.RemoveVLCPlayer();
-        transport_.AddVLCPLayer(options);
+    tolerant("creating the engine control", [&] { transport_.NewControl(options); });
+    tolerant("starting the engine", [&] {
+        if (transport_.AddLocation(currentFile_, "", options)) transport_.PlayAdded();
     });
-    if (auto* engine = transport_.VLCPlayer()) {
-        tolerant("starting the engine", [&] {
-            engine->playlistAdd(currentFile_, "", std::vector<std::string>(options.begin(), options.end()));
-            engine->playlistPlay();
-        });
-    }
     tolerant("updating the caption", [&] { updateTitle(); });
     // A disc played again (Repeat All) is no file to reopen later.
     if (!IsDiscAddress(currentFile_))
@@ -205,13 +174,12 @@ void Player::PlayItem(int itemNumber, bool fullScreen) {
 }
 
 void Player::CMDPlayClick() {
-    if (p_.list.Count() <= 0) {
+    if (playlist_.count() <= 0) {
         OpenFiles(false);
         return;
     }
     if (paused() && transport_.HoldsMedia()) {
-        transport_.VLCPlayer()->playlistPlay();
-        transport_.enableMediaControl(MediaState::Playing);
+        transport_.Resume();
         return;
     }
     // Playing, stopped, run out or nothing played yet: the selected entry starts afresh with a
@@ -226,41 +194,18 @@ void Player::CMDPauseClick() {
     // From stopped, pause goes to playing: with an engine that holds nothing to resume, that
     // is the play button's work.
     if (transport_.IsStopped() || !transport_.HoldsMedia()) {
-        if (transport_.IsPaused() && p_.list.Count() > 0) CMDPlayClick();
+        if (transport_.IsPaused() && playlist_.count() > 0) CMDPlayClick();
         return;
     }
     transport_.CMDPauseClick();
 }
 
-void Player::MenuPlayPause() {
-    if (p_.list.Count() > 0) {
-        CMDPauseClick();
-        return;
-    }
-    OpenFiles(false);
-    commands_.setEnabled("Stop", true);
-}
-
-void Player::MenuStop() {
-    cmdStopClick();
-    commands_.setEnabled("Stop", false);
-}
-
-void Player::MenuAddFiles() {
+void Player::AddChosenFiles() {
     // The files join as their probes finish: each one selects row 0 if nothing is selected by then.
     queueFiles(chooseFiles(), false, false, true);
-    if (p_.list.SelectedItem() < 0) p_.list.setSelectedItem(0);
-    if (playlist_.count() > 0)
-        for (const char* key : {"Remove", "RemoveAll", "Next", "Previous"}) commands_.setEnabled(key, true);
 }
 
 void Player::Exit() { menus_.closeMainWindow(); }
-
-void Player::ShowOptions() {
-    tolerant("leaving the always-on-top band", [&] { startup_.SetTopmost(false); });
-    tolerant("showing the options", [&] { menus_.showOptions(); });
-    tolerant("restoring always on top", [&] { startup_.SetTopmost(settings().AlwaysOnTop != 0); });
-}
 
 const Settings& Player::ReloadSettings() {
     tolerant("reading the settings", [&] { startup_.LoadConfigurations(); });
@@ -273,36 +218,13 @@ void Player::ApplyOptions(const Settings& edited) {
     if (error) logSkippedStep("saving the settings", error->message.c_str());
 }
 
-void Player::ShowAbout() {
-    tolerant("leaving the always-on-top band", [&] { startup_.SetTopmost(false); });
-    tolerant("showing the about box", [&] { p_.dialogs.showAbout(); });
-    tolerant("restoring always on top", [&] { startup_.SetTopmost(settings().AlwaysOnTop != 0); });
-}
-
-void Player::HelpTopics() {
-    const std::string page = startup_.environment().programFolder + kHelpPage;
-    if (!menus_.openDocument(page))
-        p_.messages.showMessage("The help could not be opened: " + page, common::MessageIcon::Exclamation,
-                                "Korvel");
-}
-
-void Player::ChooseHistory(int k) {
-    const HistoryEntry* entry = history_.entry(k);
-    if (!entry) return;
-    LoadThumb(HistoryCaption(*entry), entry->path, false, true);
-}
-
-void Player::cmdDVDClick() {
-    tolerant("showing the disc menu", [&] { menus_.showDiscMenu(); });
-    tolerant("listing the disc drives", [&] { discs_.RebuildDiscMenu(); });
-}
+void Player::SetLoadedOptions() { startup_.SetLoadedOptions(); }
 
 void Player::OpenDisc(const std::string& root, const std::string& caption) {
     const std::string location = std::string(kDiscAddressPrefix) + root;
     try {
         transport_.cmdStopClick();
-        transport_.RemoveVLCPlayer();
-        transport_.AddVLCPLayer(startup_.engineOptions());
+        transport_.NewControl(startup_.engineOptions());
         p_.clock.wait(500);
         position_.ShowTimeLabel("LOADING...");
         playlist_.RemoveAll();
@@ -310,14 +232,11 @@ void Player::OpenDisc(const std::string& root, const std::string& caption) {
                          location, "Video DVD");
         playlist_.BuildOrder();
         if (p_.list.SelectedItem() < 0) p_.list.setSelectedItem(0);
-        engine::EngineControl* engine = transport_.VLCPlayer();
-        if (!engine) throw std::runtime_error("no engine control");
-        const EngineOptions& options = startup_.engineOptions();
-        engine->playlistAdd(location, caption, std::vector<std::string>(options.begin(), options.end()));
+        if (!transport_.AddLocation(location, caption, startup_.engineOptions()))
+            throw std::runtime_error("no engine control");
         p_.clock.wait(500);
         // The disc plays as it is: no window title, history or rate of its own.
-        if (!(engine = transport_.VLCPlayer())) throw std::runtime_error("the engine control went");
-        engine->playlistPlay();
+        if (!transport_.PlayAdded()) throw std::runtime_error("the engine control went");
         const PlaylistEntry* entry = playlist_.entryAt(0);
         setCurrent(root, entry ? entry->id : 0);
         transport_.enableMediaControl(MediaState::Playing);
@@ -343,13 +262,6 @@ void Player::entryEnded() {
         return;
     }
     playlist_.EndOfItem();
-}
-
-void Player::TakeSnapshot() { core::TakeSnapshot(transport_, currentEntry()); }
-
-void Player::ShowMediaInfo() {
-    const std::string& report = playlist_.lstMediaInfo(p_.list.SelectedItem());
-    p_.messages.showMessage(report, common::MessageIcon::Information, "Korvel");
 }
 
 }  // namespace korvel::core

@@ -1,8 +1,9 @@
 #pragma once
-// The main window's core: it composes the rooms (start-up, playlist, transport, position,
-// adding, command states) and is the one way in for every front end: commands run through
-// Execute, values are set through the few operations below, state is read through const
-// accessors, and changes are heard through PlayerEvents.
+// The composition root of the player's core: it builds the rooms (start-up, playlist,
+// transport, position, adding, history, discs, after-playing, command states), wires them to
+// each other and to the ports, and serves the front ends as their PlayerView. Commands run
+// through the one table with the rooms as their context; the few operations that span rooms
+// live here, privately.
 
 #include "platform/engine/engine.h"
 #include "platform/registry/registry_store.h"
@@ -13,7 +14,9 @@
 #include "player/core/adding.h"
 #include "player/core/afterplay.h"
 #include "player/core/command_states.h"
+#include "player/core/command_context.h"
 #include "player/core/command_table.h"
+#include "player/core/player_view.h"
 #include "player/core/discs.h"
 #include "player/core/events.h"
 #include "player/core/history.h"
@@ -59,160 +62,111 @@ struct PlayerPorts {
     ScreenSaverPort* screenSaver = nullptr;
 };
 
-class Player : public PlaylistHost, public AddingHost, public StartupHost, public DiscsHost {
+class Player : public PlayerView,
+               public PlayerOperations,
+               private PlaylistHost,
+               private AddingHost,
+               private StartupHost,
+               private DiscsHost {
 public:
     Player(PlayerPorts ports, PlayerEnvironment environment);
     ~Player() override;
 
-    // Commands by key: the menu keys, and the chrome buttons' own keys. False for a key no
-    // command has. Each command is one step: an error in it is logged and the player goes on.
-    bool Execute(std::string_view key);
-    const CommandState& State(std::string_view key) const { return commands_.state(key); }
-    // The chrome buttons: a disabled button does nothing.
-    void PressButton(ChromeButton button) { runButton(button, &ButtonRow::onPress); }
-    void ReleaseButton(ChromeButton button) { runButton(button, &ButtonRow::onRelease); }
-    void ClickButton(ChromeButton button) { runButton(button, &ButtonRow::onClick); }
-    ButtonState buttonState(ChromeButton button) const { return commands_.button(button); }
-
-    PlayerEvents& events() { return events_; }
+    // PlayerView: every command runs through the one table.
+    CommandResult Execute(std::string_view key, CommandArg arg = {}) override;
+    PlayerEvents& events() override { return events_; }
 
     // Start-up and shutdown.
     StartupResult Load(const std::string& argumentsText);
     int Unload();
-    void CommandTextChanged(const std::string& text) { startup_.CommandTextChanged(text); }
 
-    // Operations with a value, for the front ends that carry one.
-    // Drops the files still queued for adding; entries already added stay.
-    void CancelAdding() { adding_.Cancel(); }
-    void OpenFiles(bool Append);
-    void AddFiles(const std::vector<std::string>& paths, bool playFirst) override;
-    // Files another program sent (MPRIS): what they have to say waits for one box together.
-    void AddFilesFromOutside(const std::vector<std::string>& paths, bool playFirst);
-    // The path is in the playlist or on its way there.
-    bool HoldsFile(const std::string& path) const { return adding_.holds(path); }
-    // Files dropped on the video: the playable ones are added, the first plays at once.
-    void VideoPanelDrop(const std::vector<std::string>& paths);
-    // Files dropped on the playlist.
-    void PlaylistDrop(const std::vector<std::string>& paths) { playlist_.OLEDragDrop(paths); }
-    void PlaylistClick() { playlist_.Click(); }
-    void PlaylistDblClick() { playlist_.DblClick(); }
-    // Plays the entry, as a double click on its row would, without hiding the playlist.
-    bool GoTo(EntryId id);
-    bool Remove(EntryId id);
-    void ProgressLeftButton(int x, int barWidth) { position_.ProgressLeftButton(x, barWidth); }
-    void ProgressOtherButton(int x, int barWidth) { position_.ProgressOtherButton(x, barWidth); }
-    bool SeekToTime(double timeMs) { return position_.SeekToTime(timeMs); }
-    // Seeks by deltaMs from where the entry is, kept inside the entry.
-    bool SeekBy(double deltaMs);
-    void VolumeSliderAt(int x, int innerWidth) { transport_.VolumeSliderAt(x, innerWidth); }
-    void setVolume(int volume) { transport_.setVolume(volume); }
-    void setMuted(bool muted) { transport_.setMuted(muted); }
-    void setFullScreen(bool on) { transport_.setFullScreen(on); }
-    void ToggleFullScreen() { transport_.ToggleFullScreen(); }
-    void SetPlayMode(PlayMode mode) { playlist_.SetPlayMode(mode); }
-    void SetRepeatMode(RepeatMode mode) { playlist_.SetRepeatMode(mode); }
-    // Walks the speed ladder to the step nearest rate; only while something plays.
-    void SetRate(double rate);
-    void ShowPlaylist(bool shown);
-    // The window's new size in pixels, to be saved as the size to restore.
-    void RememberWindowSize(int widthPx, int heightPx) { startup_.RememberWindowSize(widthPx, heightPx); }
-    // The window is about to be maximized: where it stands now is the place to save.
-    void RememberWindowPosition() { startup_.RememberWindowPosition(); }
-
-    // The operations the Parts name, as the playlist, adding and the command table call them.
-    void PlayItem(int itemNumber, bool fullScreen) override;
-    bool IsPlaying() const override { return transport_.IsPlaying(); }
-    int EngineItemsCount() const override;
-    void cmdStopClick() override { transport_.cmdStopClick(); }
-    void CMDPlayClick() override;
-    void CMDPauseClick();
-    void cmdFulScreenClick() { transport_.cmdFulScreenClick(); }
-    void DoAfterFinishPlay() override {
-        afterPlay_.DoAfterFinishPlay(playlist_.repeatMode() != RepeatMode::None);
-    }
-    void DoAfter(int action) { afterPlay_.DoAfter(action); }
-    void Next() { playlist_.cmdNextClick(); }
-    void Previous() { playlist_.cmdPreviousClick(); }
-    void RemoveSelected() { playlist_.RemoveSelected(); }
-    void RemoveAll() { playlist_.RemoveAll(); }
-    void IncreaseSpeed() { position_.IncreaseSpeed(); }
-    void DecreaseSpeed() { position_.DecreaseSpeed(); }
-    void ResetSpeed() { position_.ResetSpeed(); }
-    void RewindMouseDown() { position_.RewindMouseDown(); }
-    void RewindMouseUp() { position_.RewindMouseUp(); }
-    void cmdffMouseDown() { position_.cmdffMouseDown(); }
-    void cmdffMouseUp() { position_.cmdffMouseUp(); }
-    // The menu bar's own rules around play/pause, stop and adding files.
-    void MenuPlayPause();
-    void MenuStop();
-    void MenuAddFiles();
-    // The selected entry's media information in a message box.
-    void ShowMediaInfo();
-    // The snapshot key: a picture of the playing or paused video into its snapshot folder.
-    void TakeSnapshot();
-    // The screen-saver setting or what plays may have changed: hold or release it accordingly.
-    // The playlist's and start-up's.
-    void HidePlaylist() override { ShowPlaylist(false); }
-    // The menus' own commands.
-    void Exit();
-    // The options and about dialogs, with the window out of the always-on-top band meanwhile.
-    void ShowOptions();
     // The options dialog's ways in: the settings re-read from the file, its values applied (the
     // file associations changed and the file saved at once), and the settings taken by the
     // window when it closes.
     const Settings& ReloadSettings();
     void ApplyOptions(const Settings& edited);
-    void SetLoadedOptions() { startup_.SetLoadedOptions(); }
-    void ShowAbout();
-    // The help page in the program folder, with the desktop's handler.
-    void HelpTopics();
-    // Choosing the recent file of menu entry "History" + k: added when it is new, and played.
-    void ChooseHistory(int k);
-    // Choosing entry index of the disc menu; the disc menu's rebuild; the DVD button.
-    void OpenDiscEntry(int index) { discs_.OpenDiscEntry(index); }
-    void RebuildDiscMenu() { discs_.RebuildDiscMenu(); }
-    void cmdDVDClick();
-    void OpenDisc(const std::string& root, const std::string& caption) override;
-    void LoadThumb(const std::string& FileTitle, const std::string& fileName, bool playOption, bool forcePlay);
+    void SetLoadedOptions();
 
-    // Read access for the front ends.
+    // PlayerView: read access.
+    const CommandState& State(std::string_view key) const override { return commands_.state(key); }
+    bool HasState(std::string_view key) const override { return commands_.has(key); }
+    ButtonState buttonState(ChromeButton button) const override { return commands_.button(button); }
+    PlayerFacts facts() const override;
+    bool IsPlaying() const override { return transport_.IsPlaying(); }
+    bool paused() const override { return transport_.IsPaused() && !transport_.IsStopped() && !transport_.IsPlaying(); }
+    bool stopped() const override { return transport_.IsStopped(); }
+    bool muted() const override { return transport_.IsMuted(); }
+    int volume() const override { return transport_.volume(); }
+    bool fullScreen() const override { return transport_.fullScreen(); }
+    double rate() const override { return position_.rate(); }
+    double timeMs() const override { return position_.timeMs(); }
+    double lengthMs() const override { return position_.lengthMs(); }
+    double progress() const override { return position_.progress(); }
+    const std::string& timeLabel() const override { return position_.timeLabel(); }
+    const std::string& rateLabel() const override { return position_.rateLabel(); }
+    bool rateLabelVisible() const override { return position_.rateLabelVisible(); }
+    const std::vector<PlaylistEntry>& entries() const override { return playlist_.entries(); }
+    const PlaylistEntry* currentEntry() const override;
+    PlayMode playMode() const override { return playlist_.playMode(); }
+    RepeatMode repeatMode() const override { return playlist_.repeatMode(); }
+    const std::vector<HistoryEntry>& historyEntries() const override { return history_.entries(); }
+    std::vector<std::string> discMenuCaptions() const override { return discs_.discMenuCaptions(); }
+    bool hasDiscDrives() const override { return !discs_.DiscEntryCaptions().empty(); }
+    const std::string& TitleText() const override { return titleText_; }
+    bool playlistShown() const override { return playlistShown_; }
+    int playlistPosition() const override { return settings().PlaylistPosition; }
+    const std::string& statusText() const override { return adding_.statusText(); }
+    bool HoldsFile(const std::string& path) const override { return adding_.holds(path); }
+    bool StartupInProgress() const override { return startup_.StartupInProgress(); }
+
+    // The rooms, read only, for the composition and its tests.
     const Transport& transport() const { return transport_; }
     const Position& position() const { return position_; }
     const Playlist& playlist() const { return playlist_; }
     const History& history() const { return history_; }
     const Discs& discs() const { return discs_; }
     const AfterPlaying& afterPlaying() const { return afterPlay_; }
-    // Whether the core has given the command a state of its own (else the menu's first one holds).
-    bool HasState(std::string_view key) const { return commands_.has(key); }
     const Settings& settings() const { return startup_.settings(); }
     const EngineOptions& engineOptions() const { return startup_.engineOptions(); }
-    const PlaylistControl& list() const { return p_.list; }
-    bool paused() const { return transport_.IsPaused() && !transport_.IsStopped() && !transport_.IsPlaying(); }
-    // The entry the engine was last given; none before the first.
-    const PlaylistEntry* currentEntry() const;
     const std::string& CurrentFile() const { return currentFile_; }
-    const std::string& LastOpenFolder() const { return lastOpenFolder_; }
-    const std::string& TitleText() const { return titleText_; }
-    bool playlistShown() const { return playlistShown_; }
-    const std::string& statusText() const { return adding_.statusText(); }
-    bool addingBusy() const { return adding_.busy(); }
-    bool StartupInProgress() const { return startup_.StartupInProgress(); }
+    bool addingBusy() const override { return adding_.busy(); }
     bool PlayOnAdd() const { return startup_.PlayOnAdd(); }
 
+    // PlayerOperations: the main window's operations that span rooms, as the command handlers
+    // and the rooms run them.
+    void OpenFiles(bool Append) override;
+    void AddFiles(const std::vector<std::string>& paths, bool playFirst) override;
+    void AddFilesFromOutside(const std::vector<std::string>& paths, bool playFirst) override;
+    void AddChosenFiles() override;
+    void LoadThumb(const std::string& FileTitle, const std::string& fileName, bool playOption, bool forcePlay) override;
+    void PlayItem(int itemNumber, bool fullScreen) override;
+    void CMDPlayClick() override;
+    void CMDPauseClick() override;
+    void ShowPlaylist(bool shown) override;
+
 private:
-    void runButton(ChromeButton button, std::string_view ButtonRow::*action);
+    // The rooms' hosts.
+    int EngineItemsCount() const override { return transport_.engineItemsCount(); }
+    void cmdStopClick() override { transport_.cmdStopClick(); }
+    void DoAfterFinishPlay() override {
+        afterPlay_.DoAfterFinishPlay(playlist_.repeatMode() != RepeatMode::None);
+    }
+    void HidePlaylist() override { ShowPlaylist(false); }
+    void OpenDisc(const std::string& root, const std::string& caption) override;
     void queueFiles(const std::vector<std::string>& paths, bool playFirst, bool fromOutside, bool selectFirst = false);
-    // StartupHost
     void setCaption(const std::string& text) override;
     void updateTitle() override;
     void settingsApplied() override {
         screenSaver_.Apply();
         events_.announce(&PlayerListener::settingsApplied);
     }
+    void Exit();
     std::string ShowOpenDialog(const std::string& title, const std::string& filter);
     // The files chosen in the open dialog; none when it was cancelled.
     std::vector<std::string> chooseFiles();
     void setCurrent(const std::string& path, EntryId id);
+    // Brings what is possible now up to date: the list items' states and the announcement.
+    void refreshPossible();
     // The position timer saw the current entry end: a disc the engine could not read ends in
     // the disc message, anything else in the end-of-item step.
     void entryEnded();
@@ -237,6 +191,21 @@ private:
     AfterPlaying afterPlay_;
     Discs discs_;
     ScreenSaverRule screenSaver_;
+    CommandContext rooms_;
+    // Hears the changes that can change what is possible.
+    struct PossibleWatch : PlayerListener {
+        explicit PossibleWatch(Player& player) : player(player) {}
+        void entryAdded(int) override { player.refreshPossible(); }
+        void entryRemoved(EntryId, int) override { player.refreshPossible(); }
+        void entriesCleared() override { player.refreshPossible(); }
+        void playbackStateChanged() override { player.refreshPossible(); }
+        void progressChanged() override { player.refreshPossible(); }
+        void positionJumped(double) override { player.refreshPossible(); }
+        void modesChanged() override { player.refreshPossible(); }
+        void commandChanged(std::string_view) override { player.refreshPossible(); }
+        Player& player;
+    } possibleWatch_{*this};
+    PlayerFacts announcedFacts_;
     std::string lastOpenFolder_;
     std::string currentFile_;
     EntryId currentId_ = 0;

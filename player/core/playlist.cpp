@@ -11,8 +11,6 @@
 namespace korvel::core {
 
 namespace {
-constexpr const char* kListCommands[] = {"Remove", "RemoveAll", "Next", "Previous"};
-
 // A fresh generator seeded from the clock at each shuffle.
 std::function<double()> clockSeededRandom() {
     auto engine = std::make_shared<std::mt19937_64>(
@@ -66,14 +64,14 @@ const std::string& Playlist::lstMediaInfo(int row) const {
 }
 
 void Playlist::BuildNormalOrder() {
-    const int n = control_.Count();
+    const int n = count();
     lstSequence_.entries.clear();
     for (int i = 0; i < n; ++i) lstSequence_.entries.push_back(std::to_string(i));
     lstSequence_.position = positionFor(control_.SelectedItem(), lstSequence_);
 }
 
 void Playlist::BuildShuffledOrder() {
-    const int n = control_.Count();
+    const int n = count();
     lstSequence_.entries.assign(static_cast<std::size_t>(n), "-1");
     auto random = random_ ? random_ : clockSeededRandom();
     auto draw = [&] { return common::RoundToInt32(random() * (n - 1)); };
@@ -98,10 +96,6 @@ void Playlist::SetPlayMode(PlayMode mode) {
     BuildOrder();
     events_.announce(&PlayerListener::modesChanged);
 }
-
-void Playlist::PBNormal() { SetPlayMode(PlayMode::Normal); }
-void Playlist::PBCont() { SetPlayMode(PlayMode::Continuous); }
-void Playlist::PBShuffle() { SetPlayMode(PlayMode::Shuffle); }
 
 void Playlist::SetRepeatMode(RepeatMode mode) {
     repeatMode_ = mode;
@@ -193,7 +187,6 @@ void Playlist::RemoveSelected() {
     }
     control_.RemoveItem(s);
     removeRow(s);
-    if (entries_.empty()) enableListCommands(false);
 }
 
 void Playlist::RemoveAll() {
@@ -201,7 +194,6 @@ void Playlist::RemoveAll() {
     entries_.clear();
     pathCounts_.clear();
     lstSequence_ = {};
-    enableListCommands(false);
     events_.announce(&PlayerListener::entriesCleared);
 }
 
@@ -210,12 +202,7 @@ void Playlist::Append(const std::string& title, const QImage& picture, const std
     control_.AddItem(title, picture);
     entries_.push_back({nextId_++, path, title, report, picture});
     ++pathCounts_[path];
-    enableListCommands(true);
     events_.announce(&PlayerListener::entryAdded, count() - 1);
-}
-
-void Playlist::enableListCommands(bool enabled) {
-    for (const char* key : kListCommands) commands_.setEnabled(key, enabled);
 }
 
 }  // namespace korvel::core

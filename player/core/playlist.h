@@ -4,6 +4,7 @@
 // follows an entry's end.
 
 #include "player/core/command_states.h"
+#include "player/core/entries.h"
 #include "player/core/events.h"
 #include "player/core/modes.h"
 #include "player/core/playlist_control.h"
@@ -33,14 +34,6 @@ public:
     virtual void HidePlaylist() = 0;
 };
 
-struct PlaylistEntry {
-    EntryId id = 0;
-    std::string path;
-    std::string title;
-    std::string report;  // the media information text
-    QImage picture;
-};
-
 // The play order: entry p holds the text of an entry index; position is the current place.
 struct PlayOrder {
     std::vector<std::string> entries;
@@ -58,9 +51,6 @@ public:
     void BuildShuffledOrder();
     // Rebuilds the order the play mode asks for.
     void BuildOrder();
-    void PBNormal();
-    void PBCont();
-    void PBShuffle();
     void SetPlayMode(PlayMode mode);
     void SetRepeatMode(RepeatMode mode);
 
@@ -92,7 +82,6 @@ public:
 
 private:
     void stepTo(int position);
-    void enableListCommands(bool enabled);
     void removeRow(int row);
 
     PlaylistControl& control_;

@@ -8,7 +8,7 @@
 
 namespace korvel::core {
 
-std::optional<std::string> TakeSnapshot(const Transport& transport, const PlaylistEntry* current) {
+std::optional<std::string> TakeSnapshot(Transport& transport, const PlaylistEntry* current) {
     const bool shown = !transport.IsStopped() && (transport.IsPlaying() || transport.IsPaused());
     if (!shown || !transport.HoldsMedia() || (current && IsSoundOnly(current->report))) return std::nullopt;
     const std::string folder = SnapshotFolderOf(transport.controlOptions());

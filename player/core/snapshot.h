@@ -13,6 +13,6 @@ namespace korvel::core {
 // Takes the picture while an entry plays or is paused and is not sound only, into the folder
 // the engine control was given (made when missing). Returns the file written; none when there
 // was nothing to take, or when it failed (then the reason is logged).
-std::optional<std::string> TakeSnapshot(const Transport& transport, const PlaylistEntry* current);
+std::optional<std::string> TakeSnapshot(Transport& transport, const PlaylistEntry* current);
 
 }  // namespace korvel::core

@@ -76,7 +76,6 @@ void Startup::InitializePlayer() {
     // initialisation (window size, engine) must not depend on a side file.
     p_.maps.audio = common::ReadMapFile(env_.programFolder + "audiomaps.txt").map;
     p_.maps.video = common::ReadMapFile(env_.programFolder + "videomaps.txt").map;
-    for (const char* key : {"Remove", "RemoveAll", "Next", "Previous"}) p_.commands.setEnabled(key, false);
     p_.position.SetProgress(0);
     p_.list.setImageSize(64, 64);
     p_.list.setItemHeight(80);

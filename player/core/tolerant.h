@@ -7,6 +7,8 @@
 namespace korvel::core {
 
 void logSkippedStep(const char* step, const char* what);
+// A command key no row has, or an argument its row does not take.
+void logRefusedCommand(const char* why);
 
 template <typename Step>
 void tolerant(const char* step, Step&& run) {

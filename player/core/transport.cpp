@@ -15,18 +15,6 @@ constexpr ChromeButton kPlayingButtons[] = {ChromeButton::Previous, ChromeButton
 ButtonState normalIf(bool on) { return on ? ButtonState::Normal : ButtonState::Disabled; }
 }  // namespace
 
-std::optional<int> VolumeAt(int x, int innerWidth) {
-    if (innerWidth - 10 <= 0) return std::nullopt;
-    const int v = static_cast<int>(std::floor((x - 3) / static_cast<double>(innerWidth - 10) * 100));
-    if (v < 0 || v > 100) return std::nullopt;
-    return v;
-}
-
-int KnobLeftFor(int volume, int innerWidth) {
-    if (innerWidth - 10 <= 0) return 0;
-    return static_cast<int>(std::ceil(std::clamp(volume, 0, 100) * (innerWidth - 10) / 100.0));
-}
-
 Transport::Transport(engine::EngineFactory& engines, WindowView& view, sys::Clock& clock, CommandStates& commands,
                      PlayerEvents& events, std::function<void()> resetProgress)
     : engines_(engines),
@@ -56,6 +44,28 @@ void Transport::AddVLCPLayer(const EngineOptions& options) {
 void Transport::RemoveVLCPlayer() {
     player_.reset();
     controlOptions_ = {};
+}
+
+void Transport::NewControl(const EngineOptions& options) {
+    RemoveVLCPlayer();
+    AddVLCPLayer(options);
+}
+
+bool Transport::AddLocation(const std::string& location, const std::string& title, const EngineOptions& options) {
+    if (!player_) return false;
+    player_->playlistAdd(location, title, std::vector<std::string>(options.begin(), options.end()));
+    return true;
+}
+
+bool Transport::PlayAdded() {
+    if (!player_) return false;
+    player_->playlistPlay();
+    return true;
+}
+
+void Transport::Resume() {
+    if (player_) player_->playlistPlay();
+    enableMediaControl(MediaState::Playing);
 }
 
 bool Transport::HoldsMedia() const { return player_ && player_->playlistItemsCount() > 0; }

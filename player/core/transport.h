@@ -8,6 +8,7 @@
 #include "player/core/command_states.h"
 #include "player/core/engine_options.h"
 #include "player/core/events.h"
+#include "player/core/volume_slider.h"
 #include "player/core/window_view.h"
 
 #include <functional>
@@ -28,8 +29,19 @@ public:
 
     void AddVLCPLayer(const EngineOptions& options);
     void RemoveVLCPlayer();
+    // A fresh engine control in place of the current one.
+    void NewControl(const EngineOptions& options);
+    // Gives the control a location to play, titled; false when there is no control.
+    bool AddLocation(const std::string& location, const std::string& title, const EngineOptions& options);
+    // Plays what the control was given; false when there is no control.
+    bool PlayAdded();
+    // Plays on from a pause.
+    void Resume();
     // The current engine control, or none.
-    engine::EngineControl* VLCPlayer() const { return player_.get(); }
+    const engine::EngineControl* VLCPlayer() const { return player_.get(); }
+    engine::EngineControl* VLCPlayer() { return player_.get(); }
+    // The entries the engine control holds; 0 without one.
+    int engineItemsCount() const { return player_ ? player_->playlistItemsCount() : 0; }
     // Whether the engine control was given an entry to play.
     bool HoldsMedia() const;
     // The options the current engine control was created with.
@@ -81,10 +93,5 @@ private:
     int volume_ = 100;  // the engine's own starting volume
     bool fullScreen_ = false;
 };
-
-// The volume for a press at x on a slider whose inner width is w; none outside 0..100.
-std::optional<int> VolumeAt(int x, int innerWidth);
-// Where the knob stands for a volume: the left edge of the press that gives it.
-int KnobLeftFor(int volume, int innerWidth);
 
 }  // namespace korvel::core

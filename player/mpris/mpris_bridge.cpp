@@ -24,8 +24,13 @@ QVariantMap entryMetadata(const core::PlaylistEntry& entry) {
 }
 }  // namespace
 
-MprisBridge::MprisBridge(core::Player& player, MprisHost& host, QObject* parent)
+MprisBridge::MprisBridge(core::PlayerView& player, MprisHost& host, QObject* parent)
     : QObject(parent), player_(player), host_(host) {}
+
+void MprisBridge::run(std::string_view key, core::CommandArg arg) {
+    const core::CommandResult result = player_.Execute(key, std::move(arg));
+    if (!result) refuse(QString::fromStdString(result.message));
+}
 
 void MprisBridge::refuse(const QString& message) {
     if (calledFromDBus()) sendErrorReply(QDBusError::InvalidArgs, message);
@@ -59,15 +64,15 @@ void MprisBridge::Quit() {
         this, [this] { host_.Quit(); }, Qt::QueuedConnection);
 }
 
-double MprisBridge::lengthUs() const { return player_.position().lengthMs() * 1000.0; }
+double MprisBridge::lengthUs() const { return player_.lengthMs() * 1000.0; }
 
 QString MprisBridge::playbackStatus() const {
-    if (player_.transport().IsPlaying()) return QStringLiteral("Playing");
+    if (player_.IsPlaying()) return QStringLiteral("Playing");
     return player_.paused() ? QStringLiteral("Paused") : QStringLiteral("Stopped");
 }
 
 QString MprisBridge::loopStatus() const {
-    return QLatin1String(kLoopNames[static_cast<std::size_t>(player_.playlist().repeatMode())]);
+    return QLatin1String(kLoopNames[static_cast<std::size_t>(player_.repeatMode())]);
 }
 
 void MprisBridge::setLoopStatus(const QString& status) {
@@ -75,31 +80,31 @@ void MprisBridge::setLoopStatus(const QString& status) {
     const auto found = std::find_if(kLoopNames.begin(), kLoopNames.end(),
                                     [&](const char* name) { return status == QLatin1String(name); });
     if (found == kLoopNames.end()) return refuse(QStringLiteral("LoopStatus is None, Track or Playlist"));
-    const auto mode = static_cast<core::RepeatMode>(found - kLoopNames.begin());
-    if (mode != player_.playlist().repeatMode()) player_.SetRepeatMode(mode);
+    const auto mode = static_cast<int>(found - kLoopNames.begin());
+    if (mode != static_cast<int>(player_.repeatMode())) run("setRepeatMode", mode);
 }
 
-bool MprisBridge::shuffle() const { return player_.playlist().playMode() == core::PlayMode::Shuffle; }
+bool MprisBridge::shuffle() const { return player_.playMode() == core::PlayMode::Shuffle; }
 
 void MprisBridge::setShuffle(bool on) {
     // Turning shuffle off goes back to continuous play, as the play-mode menu would.
-    if (on != shuffle()) player_.SetPlayMode(on ? core::PlayMode::Shuffle : core::PlayMode::Continuous);
+    if (on != shuffle()) run("setPlayMode", static_cast<int>(on ? core::PlayMode::Shuffle : core::PlayMode::Continuous));
 }
 
-double MprisBridge::rate() const { return player_.position().rate(); }
+double MprisBridge::rate() const { return player_.rate(); }
 
 void MprisBridge::setRate(double rate) {
     if (!std::isfinite(rate) || rate < 0) return refuse(QStringLiteral("Rate must be a positive number"));
     if (rate == 0) return Pause();
-    player_.SetRate(rate);
+    run("setRate", rate);
 }
 
-double MprisBridge::volume() const { return player_.transport().volume() / 100.0; }
+double MprisBridge::volume() const { return player_.volume() / 100.0; }
 
 void MprisBridge::setVolume(double volume) {
     // Below zero is silence, as MPRIS says; what is no number at all is ignored.
     if (!std::isfinite(volume)) return refuse(QStringLiteral("Volume must be a number"));
-    player_.setVolume(static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * 100)));
+    run("setVolume", static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * 100)));
 }
 
 QDBusObjectPath MprisBridge::currentTrack() const {
@@ -117,48 +122,47 @@ QVariantMap MprisBridge::metadata() const {
 }
 
 qlonglong MprisBridge::position() const {
-    return static_cast<qlonglong>(std::llround(player_.position().timeMs() * 1000.0));
+    return static_cast<qlonglong>(std::llround(player_.timeMs() * 1000.0));
 }
 
-bool MprisBridge::canGoNext() const {
-    // Next and previous step only while something plays.
-    return player_.transport().IsPlaying() && !player_.playlist().lstSequence().entries.empty();
-}
+bool MprisBridge::canGoNext() const { return player_.possible("btnNext"); }
 
-bool MprisBridge::canPlay() const { return player_.playlist().count() > 0; }
+bool MprisBridge::canGoPrevious() const { return player_.possible("btnPrevious"); }
 
-bool MprisBridge::canPause() const { return player_.transport().IsPlaying() || player_.paused(); }
+bool MprisBridge::canPlay() const { return player_.possible("btnPlay"); }
 
-bool MprisBridge::canSeek() const { return player_.transport().IsPlaying() && lengthUs() > 0; }
+bool MprisBridge::canPause() const { return player_.possible("btnPause"); }
+
+bool MprisBridge::canSeek() const { return player_.possible("seekTo"); }
 
 void MprisBridge::Play() {
     // With an empty list the play button opens the file dialog; a remote caller gets nothing
     // to play instead of a modal dialog on the user's screen.
-    if (player_.transport().IsPlaying() || !canPlay()) return;
-    player_.Execute("play");
+    if (player_.IsPlaying() || !canPlay()) return;
+    run("btnPlay");
 }
 
 void MprisBridge::Pause() {
-    if (player_.transport().IsPlaying()) player_.Execute("pause");
+    if (player_.IsPlaying()) run("btnPause");
 }
 
 void MprisBridge::PlayPause() {
     if (!canPause()) return Play();
-    player_.Execute("pause");
+    run("btnPause");
 }
 
-void MprisBridge::Stop() { player_.Execute("stop"); }
+void MprisBridge::Stop() { run("btnStop"); }
 
-void MprisBridge::Next() { player_.Execute("next"); }
+void MprisBridge::Next() { run("btnNext"); }
 
-void MprisBridge::Previous() { player_.Execute("previous"); }
+void MprisBridge::Previous() { run("btnPrevious"); }
 
 void MprisBridge::Seek(qlonglong offsetUs) {
     if (!canSeek()) return;
     // In doubles: an offset near the integer limits must not overflow.
     const double target = static_cast<double>(position()) + static_cast<double>(offsetUs);
     if (target > lengthUs()) return Next();
-    player_.SeekToTime(std::max(target, 0.0) / 1000.0);
+    run("seekTo", std::max(target, 0.0) / 1000.0);
 }
 
 void MprisBridge::SetPosition(const QDBusObjectPath& track, qlonglong positionUs) {
@@ -166,7 +170,7 @@ void MprisBridge::SetPosition(const QDBusObjectPath& track, qlonglong positionUs
     if (refusedAsNoTrackId(track)) return;
     if (!canSeek() || track != currentTrack()) return;
     if (positionUs < 0 || static_cast<double>(positionUs) > lengthUs()) return;
-    player_.SeekToTime(static_cast<double>(positionUs) / 1000.0);
+    run("seekTo", static_cast<double>(positionUs) / 1000.0);
 }
 
 void MprisBridge::OpenUri(const QString& uri) {
@@ -174,17 +178,17 @@ void MprisBridge::OpenUri(const QString& uri) {
     const MediaUri media = LocalMediaPath(uri);
     if (media.path.empty()) return refuse(media.error);
     if (refusedAsListed(media.path)) return;
-    player_.AddFilesFromOutside({media.path}, true);
+    run("playFiles", std::vector<std::string>{media.path});
 }
 
 QList<QDBusObjectPath> MprisBridge::tracks() const {
     QList<QDBusObjectPath> ids;
-    for (const core::PlaylistEntry& entry : player_.playlist().entries()) ids.push_back(TrackId(entry.id));
+    for (const core::PlaylistEntry& entry : player_.entries()) ids.push_back(TrackId(entry.id));
     return ids;
 }
 
 QVariantMap MprisBridge::trackMetadata(int row) const {
-    const core::PlaylistEntry* entry = player_.playlist().entryAt(row);
+    const core::PlaylistEntry* entry = player_.entryAt(row);
     if (!entry) return {};
     return entry == player_.currentEntry() ? metadata() : entryMetadata(*entry);
 }
@@ -197,7 +201,7 @@ QList<QVariantMap> MprisBridge::GetTracksMetadata(const QList<QDBusObjectPath>& 
     }
     // Ids of no row are left out. One look-up table: a call may name every entry.
     std::unordered_map<core::EntryId, int> rows;
-    const auto& entries = player_.playlist().entries();
+    const auto& entries = player_.entries();
     for (int row = 0; row < static_cast<int>(entries.size()); ++row)
         rows.emplace(entries[static_cast<std::size_t>(row)].id, row);
     QList<QVariantMap> result;
@@ -217,18 +221,18 @@ void MprisBridge::AddTrack(const QString& uri, const QDBusObjectPath& afterTrack
     const MediaUri media = LocalMediaPath(uri);
     if (media.path.empty()) return refuse(media.error);
     if (refusedAsListed(media.path)) return;
-    player_.AddFilesFromOutside({media.path}, setAsCurrent);
+    run(setAsCurrent ? "playFiles" : "addFiles", std::vector<std::string>{media.path});
 }
 
 // An id of no entry in the list changes nothing, as MPRIS says.
 void MprisBridge::RemoveTrack(const QDBusObjectPath& id) {
     if (refusedAsNoTrackId(id)) return;
-    if (const auto entry = EntryOf(id)) player_.Remove(*entry);
+    if (const auto entry = EntryOf(id)) run("removeEntry", *entry);
 }
 
 void MprisBridge::GoTo(const QDBusObjectPath& id) {
     if (refusedAsNoTrackId(id)) return;
-    if (const auto entry = EntryOf(id)) player_.GoTo(*entry);
+    if (const auto entry = EntryOf(id)) run("playEntry", *entry);
 }
 
 }  // namespace korvel::mpris

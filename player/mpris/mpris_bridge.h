@@ -1,7 +1,7 @@
 #pragma once
 // The object behind the three MPRIS interfaces: it reads the player's state in MPRIS terms and
-// turns MPRIS calls into the same player operations the buttons and menus run, under the same
-// conditions. Callers are outside input: ids, URIs and numbers are checked before use. An
+// turns MPRIS calls into commands of the player's one table, the ones the buttons and menus run,
+// under the same conditions: the Can* properties are the table's "possible now". Callers are outside input: ids, URIs and numbers are checked before use. An
 // argument longer than any path (or a list of more ids than any playlist holds) is refused
 // with LimitsExceeded before any work; a value MPRIS calls invalid (a track id under
 // /org/mpris, "no track" included, where a track is meant; a URI of no local media file) is
@@ -12,7 +12,7 @@
 // status of no name, a rate or volume that is no number) is ignored, as MPRIS allows: QtDBus
 // gives a property setter no way to answer with an error.
 
-#include "player/core/player.h"
+#include "player/core/player_view.h"
 #include "player/mpris/mpris_host.h"
 #include "player/mpris/track_ids.h"
 
@@ -27,12 +27,17 @@ namespace korvel::mpris {
 inline constexpr qsizetype kLongestArgument = 64 * 1024;
 // The most track ids one call may name.
 inline constexpr qsizetype kMostTrackIds = 64 * 1024;
+// The commands the MPRIS methods and properties run, and those whose possibility the Can*
+// properties tell.
+inline constexpr std::string_view kRemoteCommands[] = {
+    "btnPlay", "btnPause", "btnStop", "btnNext", "btnPrevious", "seekTo", "setRate", "setVolume",
+    "setPlayMode", "setRepeatMode", "playFiles", "addFiles", "playEntry", "removeEntry"};
 
 class MprisBridge : public QObject, protected QDBusContext {
     Q_OBJECT
 public:
     // The player and the host outlive the bridge.
-    MprisBridge(core::Player& player, MprisHost& host, QObject* parent = nullptr);
+    MprisBridge(core::PlayerView& player, MprisHost& host, QObject* parent = nullptr);
 
     // org.mpris.MediaPlayer2
     void Raise();
@@ -51,7 +56,7 @@ public:
     QVariantMap metadata() const;
     qlonglong position() const;
     bool canGoNext() const;
-    bool canGoPrevious() const { return canGoNext(); }
+    bool canGoPrevious() const;
     bool canPlay() const;
     bool canPause() const;
     bool canSeek() const;
@@ -81,6 +86,8 @@ Q_SIGNALS:
 
 private:
     double lengthUs() const;
+    // Runs a command of the table; a refusal goes back to the caller as InvalidArgs.
+    void run(std::string_view key, core::CommandArg arg = {});
     void refuse(const QString& message);
     // True (and the caller told) when a string argument is longer than kLongestArgument.
     bool refusedAsTooLong(const QString& argument);
@@ -90,7 +97,7 @@ private:
     // track id may ("no track" among them).
     bool refusedAsNoTrackId(const QDBusObjectPath& id);
 
-    core::Player& player_;
+    core::PlayerView& player_;
     MprisHost& host_;
 };
 

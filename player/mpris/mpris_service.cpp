@@ -39,7 +39,7 @@ void RaiseReceivedBytesLimit(const QDBusConnection& connection) {
 constexpr int kReleaseNameTimeoutMs = 500;
 }  // namespace
 
-MprisService::MprisService(core::Player& player, MprisHost& host, QDBusConnection connection, QObject* parent)
+MprisService::MprisService(core::PlayerView& player, MprisHost& host, QDBusConnection connection, QObject* parent)
     : QObject(parent),
       player_(player),
       connection_(std::move(connection)),
@@ -124,7 +124,7 @@ void MprisService::tracksChanged() {
 }
 
 void MprisService::entryAdded(int row) {
-    const core::PlaylistEntry* before = player_.playlist().entryAt(row - 1);
+    const core::PlaylistEntry* before = player_.entryAt(row - 1);
     Q_EMIT trackList_->TrackAdded(bridge_->trackMetadata(row),
                                   before ? TrackId(before->id) : QDBusObjectPath(kNoTrack));
     tracksChanged();

@@ -4,7 +4,7 @@
 // it. Without a bus it does nothing and the player runs on without it.
 
 #include "player/core/events.h"
-#include "player/core/player.h"
+#include "player/core/player_view.h"
 #include "player/mpris/mpris_host.h"
 
 #include <QDBusConnection>
@@ -27,7 +27,7 @@ class MprisService : public QObject, private core::PlayerListener {
 public:
     // The player and the host outlive the service. When another process holds the name, this
     // one takes "<name>.instance<pid>".
-    MprisService(core::Player& player, MprisHost& host, QDBusConnection connection, QObject* parent = nullptr);
+    MprisService(core::PlayerView& player, MprisHost& host, QDBusConnection connection, QObject* parent = nullptr);
     ~MprisService() override;
 
     bool registered() const { return !busName_.isEmpty(); }
@@ -46,6 +46,7 @@ private:
     void volumeChanged() override { propertiesMayHaveChanged(); }
     void rateChanged() override { propertiesMayHaveChanged(); }
     void modesChanged() override { propertiesMayHaveChanged(); }
+    void availabilityChanged() override { propertiesMayHaveChanged(); }
 
     // Several changes in one turn of the event loop are told in one signal.
     void propertiesMayHaveChanged();
@@ -55,7 +56,7 @@ private:
                                const QStringList& invalidated);
     void tracksChanged();
 
-    core::Player& player_;
+    core::PlayerView& player_;
     QDBusConnection connection_;
     MprisBridge* bridge_;
     TrackListAdaptor* trackList_;

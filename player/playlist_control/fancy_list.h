@@ -26,9 +26,6 @@ public:
 
     // Draws Image fitted into the box, as rows draw their thumbnails.
     void RenderThumb(QPainter& hDC, const QImage& Image, int X, int Y, int Width, int Height) const;
-    // The surface's font (the design font); row titles use rowFont_, derived from it.
-    QFont Font() const { return font(); }
-
     QScrollBar* ScrollBar() const { return scrollBar_; }
 
 Q_SIGNALS:

@@ -1,6 +1,6 @@
 #include "player/ui/audio_logo.h"
 
-#include "player/core/player.h"
+#include "player/core/player_view.h"
 #include "player/core/media_kind.h"
 
 #include <QEvent>
@@ -19,7 +19,7 @@ AudioLogo::AudioLogo(const QString& file, QWidget* videoFrame) : QWidget(videoFr
 
 AudioLogo::~AudioLogo() { detach(); }
 
-void AudioLogo::attach(core::Player& player) {
+void AudioLogo::attach(core::PlayerView& player) {
     detach();
     player_ = &player;
     player.events().subscribe(*this);
@@ -33,7 +33,7 @@ void AudioLogo::detach() {
 
 void AudioLogo::follow() {
     bool show = false;
-    if (player_ && !image_.isNull() && !player_->transport().IsStopped()) {
+    if (player_ && !image_.isNull() && !player_->stopped()) {
         const core::PlaylistEntry* entry = player_->currentEntry();
         show = entry && core::IsSoundOnly(entry->report);
     }

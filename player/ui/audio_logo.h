@@ -10,7 +10,7 @@
 #include <QWidget>
 
 namespace korvel::core {
-class Player;
+class PlayerView;
 }
 
 namespace korvel::ui {
@@ -22,7 +22,7 @@ public:
     AudioLogo(const QString& file, QWidget* videoFrame);
     ~AudioLogo() override;
 
-    void attach(core::Player& player);
+    void attach(core::PlayerView& player);
     void detach();
 
 protected:
@@ -36,7 +36,7 @@ private:
 
     QImage image_;
     QPixmap scaled_;  // the image at the frame's size, made once per size
-    core::Player* player_ = nullptr;
+    core::PlayerView* player_ = nullptr;
 };
 
 }  // namespace korvel::ui

@@ -2,14 +2,15 @@
 
 #include "player/core/media_files.h"
 #include "player/core/open_dialog.h"
-#include "player/core/player.h"
+#include "player/core/player_view.h"
+#include "player/core/volume_slider.h"
 #include "platform/system/program_folder.h"
 #include "player/playlist_control/fancy_list.h"
 #include "player/common/window_geometry.h"
 #include "player/ui/about_dialog.h"
 #include "player/ui/audio_logo.h"
 #include "player/ui/chrome_focus.h"
-#include "player/ui/chrome_names.h"
+#include "player/ui/chrome_tab_order.h"
 #include "player/ui/empty_hint.h"
 #include "player/ui/skin_style.h"
 #include "player/ui/client_layout.h"
@@ -144,7 +145,7 @@ MainWindow::MainWindow(const SkinImages& skin, QWidget* parent)
     layout_ = std::make_unique<ClientLayout>(ClientLayout::Parts{*this, *SSSplitMain_, *FancyList1_, *lblCaption_,
                                                                  *lblRate_, *lblTimeElapsed_, *lblVolume_});
     layout_->onRememberSize = [this](int w, int h) {
-        if (player_) player_->RememberWindowSize(w, h);
+        if (player_) player_->Execute("rememberSize", core::IntPair{w, h});
     };
     layout_->onRepaintChrome = [this] { update(); };
     lblRate_->hide();
@@ -160,9 +161,11 @@ void MainWindow::makeButtonsFocusable() {
     QWidget* previous = volume_;
     QWidget::setTabOrder(FancyList1_, progress_);
     QWidget::setTabOrder(progress_, volume_);
-    for (const chrome::NamedButton& named : chrome::NamedButtons()) {
-        auto* focus = new ChromeButtonFocus(named.button, QString::fromUtf8(named.name.data(), static_cast<qsizetype>(named.name.size())), this);
-        buttonFocus_[static_cast<std::size_t>(index(named.button))] = focus;
+    for (const ChromeButton button : chrome::TabOrder()) {
+        const core::ButtonRow* row = core::FindButton(button);
+        const std::string_view name = row ? row->name : std::string_view();
+        auto* focus = new ChromeButtonFocus(button, QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())), this);
+        buttonFocus_[static_cast<std::size_t>(index(button))] = focus;
         connect(focus, &ChromeButtonFocus::pressed, this, &MainWindow::keyDown);
         connect(focus, &ChromeButtonFocus::released, this, [this](ChromeButton b) { keyUp(b, true); });
         connect(focus, &ChromeButtonFocus::cancelled, this, [this](ChromeButton b) { keyUp(b, false); });
@@ -174,9 +177,8 @@ void MainWindow::makeButtonsFocusable() {
     fraVideo_->setFocusPolicy(Qt::NoFocus);
     // Enter on the list plays the selected entry and leaves the list where it is.
     connect(FancyList1_, &FancyList::ItemActivated, this, [this](int row) {
-        if (!player_) return;
-        const auto& entries = player_->playlist().entries();
-        if (row >= 0 && row < static_cast<int>(entries.size())) player_->GoTo(entries[static_cast<std::size_t>(row)].id);
+        if (const core::PlaylistEntry* entry = player_ ? player_->entryAt(row) : nullptr)
+            player_->Execute("playEntry", entry->id);
     });
     connect(volume_, &VolumeSlider::stepped, this, [this](int direction) {
         if (player_) player_->Execute(direction > 0 ? "volumeUp" : "volumeDown");
@@ -224,19 +226,19 @@ std::vector<std::string> toPaths(const QStringList& files) {
 }
 }  // namespace
 
-void MainWindow::attach(core::Player& player) {
+void MainWindow::attach(core::PlayerView& player) {
     player_ = &player;
     fraVideo_->installEventFilter(this);
     connect(progress_, &ProgressBar::leftButtonAt, this,
-            [this, &player](int x) { player.ProgressLeftButton(x, progress_->width()); });
+            [this, &player](int x) { player.Execute("progressPress", core::IntPair{x, progress_->width()}); });
     connect(progress_, &ProgressBar::otherButtonAt, this,
-            [this, &player](int x) { player.ProgressOtherButton(x, progress_->width()); });
+            [this, &player](int x) { player.Execute("progressOtherPress", core::IntPair{x, progress_->width()}); });
     connect(volume_, &VolumeSlider::pressedAt, this,
-            [&player](int x) { player.VolumeSliderAt(x, chrome::kSliderWidth); });
-    connect(FancyList1_, &FancyList::Click, this, [&player] { player.PlaylistClick(); });
-    connect(FancyList1_, &FancyList::DblClick, this, [&player] { player.PlaylistDblClick(); });
+            [&player](int x) { player.Execute("volumeSlider", core::IntPair{x, chrome::kSliderWidth}); });
+    connect(FancyList1_, &FancyList::Click, this, [&player] { player.Execute("listClick"); });
+    connect(FancyList1_, &FancyList::DblClick, this, [&player] { player.Execute("listDoubleClick"); });
     connect(FancyList1_, &FancyList::OLEDragDrop, this,
-            [&player](const QStringList& files) { player.PlaylistDrop(toPaths(files)); });
+            [&player](const QStringList& files) { player.Execute("dropOnList", toPaths(files)); });
 
     player.events().subscribe(*this);
     VLCAudioLogo_->attach(player);
@@ -289,7 +291,7 @@ WindowState MainWindow::layoutState() const {
     state.fullScreen = videoFullScreen_;
     state.startupInProgress = !player_ || player_->StartupInProgress();
     state.playlistVisible = player_ && player_->playlistShown();
-    state.configuredPosition = player_ ? player_->settings().PlaylistPosition : kPlaylistLeft;
+    state.configuredPosition = player_ ? player_->playlistPosition() : kPlaylistLeft;
     return state;
 }
 
@@ -310,7 +312,7 @@ void MainWindow::paintEvent(QPaintEvent* event) {
     painter.setClipRegion(dirty);
     painter.fillRect(event->rect(), kBackground);
     if (videoFullScreen_) return;
-    const bool muted = player_ && player_->transport().IsMuted();
+    const bool muted = player_ && player_->muted();
     // In the table's order; only the pieces that meet the part to draw.
     for (const chrome::Piece& piece : mouse_.layout().pieces) {
         const QRect rect = toQRect(piece.rect);
@@ -345,13 +347,13 @@ void MainWindow::apply(const chrome::Outcome& outcome) {
         const auto button = static_cast<ChromeButton>(step.index);
         switch (step.kind) {
         case chrome::Step::PressButton:
-            if (player_) player_->PressButton(button);
+            if (player_) player_->Execute("buttonPress", static_cast<int>(button));
             break;
         case chrome::Step::ReleaseButton:
-            if (player_) player_->ReleaseButton(button);
+            if (player_) player_->Execute("buttonRelease", static_cast<int>(button));
             break;
         case chrome::Step::ClickButton:
-            if (player_) player_->ClickButton(button);
+            if (player_) player_->Execute("buttonClick", static_cast<int>(button));
             break;
         case chrome::Step::Close:
             close();
@@ -363,7 +365,7 @@ void MainWindow::apply(const chrome::Outcome& outcome) {
             apply(mouse_.toggleMaximize(isMaximized()));
             break;
         case chrome::Step::Maximize:
-            if (player_) player_->RememberWindowPosition();
+            if (player_) player_->Execute("rememberPosition");
             maximizeWindow();
             break;
         case chrome::Step::Restore:
@@ -484,8 +486,8 @@ void MainWindow::captionChanged() {
 }
 
 void MainWindow::progressChanged() {
-    progress_->setFraction(player_->position().progress());
-    const QString time = QString::fromStdString(player_->position().timeLabel());
+    progress_->setFraction(player_->progress());
+    const QString time = QString::fromStdString(player_->timeLabel());
     if (lblTimeElapsed_->text() != time) {
         lblTimeElapsed_->setText(time);
         lblTimeElapsed_->adjustSize();
@@ -494,9 +496,9 @@ void MainWindow::progressChanged() {
 }
 
 void MainWindow::rateLabelChanged() {
-    lblRate_->setText(QString::fromStdString(player_->position().rateLabel()));
+    lblRate_->setText(QString::fromStdString(player_->rateLabel()));
     lblRate_->adjustSize();
-    lblRate_->setVisible(player_->position().rateLabelVisible() && !videoFullScreen_);
+    lblRate_->setVisible(player_->rateLabelVisible() && !videoFullScreen_);
 }
 
 void MainWindow::statusChanged() {
@@ -520,14 +522,13 @@ void MainWindow::showCancelAdding() {
 }
 
 void MainWindow::volumeChanged() {
-    const core::Transport& transport = player_->transport();
-    volume_->setKnobLeft(core::KnobLeftFor(transport.volume(), chrome::kSliderWidth));
-    qCDebug(lcWindow) << "volume" << transport.volume() << "muted" << transport.IsMuted();
-    lblVolume_->setText(QString::number(transport.volume()));
+    volume_->setKnobLeft(core::KnobLeftFor(player_->volume(), chrome::kSliderWidth));
+    qCDebug(lcWindow) << "volume" << player_->volume() << "muted" << player_->muted();
+    lblVolume_->setText(QString::number(player_->volume()));
     refreshButton(index(ChromeButton::Sound));  // the muted faces, or the sound-on ones
 }
 
-void MainWindow::fullScreenChanged() { setVideoFullScreen(player_->transport().fullScreen()); }
+void MainWindow::fullScreenChanged() { setVideoFullScreen(player_->fullScreen()); }
 
 void MainWindow::playlistShownChanged() {
     layout_->dockFor(layoutState());
@@ -543,7 +544,7 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 void MainWindow::emptyHintMayChange() { fraVideo_->update(); }
 
 bool MainWindow::showsEmptyHint() const {
-    return player_ && player_->playlist().count() == 0 && !player_->IsPlaying() && !player_->addingBusy();
+    return player_ && player_->entries().empty() && !player_->IsPlaying() && !player_->addingBusy();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -756,7 +757,7 @@ void MainWindow::setVideoFullScreen(bool on) {
         w->setVisible(!on);
     for (ChromeButtonFocus* focus : buttonFocus_)
         if (focus) focus->setVisible(!on);
-    lblRate_->setVisible(!on && player_ && player_->position().rateLabelVisible());
+    lblRate_->setVisible(!on && player_ && player_->rateLabelVisible());
     showCancelAdding();
     if (menuStrip_) menuStrip_->setVisible(!on);
     if (on) {
@@ -812,7 +813,7 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
 void MainWindow::dropEvent(QDropEvent* event) {
     const QStringList files = localFiles(event->mimeData());
     event->acceptProposedAction();
-    if (player_) player_->VideoPanelDrop(toPaths(files));
+    if (player_) player_->Execute("dropOnVideo", toPaths(files));
 }
 
 std::vector<std::string> MainWindow::showOpenDialog(const std::string& title, const std::string& filter,

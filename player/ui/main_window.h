@@ -24,7 +24,7 @@ class QFrame;
 class QLabel;
 
 namespace korvel::core {
-class Player;
+class PlayerView;
 }
 namespace korvel::engine {
 class FrameSink;
@@ -53,7 +53,7 @@ public:
     // Runs once, when the window closes (by the user, the desktop session or a signal).
     std::function<void()> onUnload;
     // Connects the controls to the player's commands and listens to its events.
-    void attach(core::Player& player);
+    void attach(core::PlayerView& player);
     // Stops listening; before the player goes.
     void detach();
 
@@ -188,7 +188,7 @@ private:
     void restoreWindow();
     bool ownMaximized_ = false;
     QRect normalBeforeMaximize_;
-    core::Player* player_ = nullptr;
+    core::PlayerView* player_ = nullptr;
     bool unloaded_ = false;
 };
 

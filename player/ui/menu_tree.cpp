@@ -1,6 +1,9 @@
 #include "player/ui/menu_tree.h"
 
 #include <algorithm>
+#include <iterator>
+#include <stdexcept>
+#include <utility>
 #include <array>
 #include <cstdio>
 
@@ -10,147 +13,168 @@ namespace {
 
 // Virtual key codes of the accelerators.
 constexpr int kVkPageUp = 0x21, kVkPageDown = 0x22, kVkUp = 0x26, kVkDown = 0x28, kVkF1 = 0x70;
-constexpr Shortcut ctrl(char letter) { return {kCtrl, letter}; }
+constexpr std::pair<std::string_view, int> kNamedKeys[] = {
+    {"PgUp", kVkPageUp}, {"PgDown", kVkPageDown}, {"Up", kVkUp}, {"Down", kVkDown}};
 
-MenuBarItem item(std::string_view parent, std::string key, std::string caption,
-                 std::optional<Shortcut> shortcut = std::nullopt) {
-    return {parent, std::move(key), ItemKind::Normal, std::move(caption), shortcut};
+// The row of a command the menus name; a menu naming a command the table lacks is a fault of
+// the build, found by the menu tests at once.
+const core::CommandDescriptor& rowOf(std::string_view key) {
+    if (const core::CommandDescriptor* row = core::FindCommand(key)) return *row;
+    throw std::logic_error("a menu names a command the table lacks: " + std::string(key));
 }
-MenuBarItem choice(std::string_view parent, std::string key, std::string caption, bool checked = false) {
-    return {parent, std::move(key), ItemKind::Choice, std::move(caption), std::nullopt, checked};
+
+std::optional<Shortcut> shortcutOf(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    const auto shortcut = ParseShortcut(text);
+    if (!shortcut) throw std::logic_error("a command's accelerator is no key: " + std::string(text));
+    return shortcut;
+}
+
+// A submenu: its key is no command.
+MenuBarItem submenu(std::string_view parent, std::string key, std::string caption) {
+    return {parent, std::move(key), ItemKind::Normal, std::move(caption), std::nullopt};
+}
+// A command's item: caption, accelerator and kind from its row.
+MenuBarItem command(std::string_view parent, std::string_view key) {
+    const core::CommandDescriptor& row = rowOf(key);
+    return {parent, std::string(key), row.group.empty() ? ItemKind::Normal : ItemKind::Choice, std::string(row.caption),
+            shortcutOf(row.shortcut)};
+}
+// Entry number of a numbered command ("History3"), with the caption and states it starts with.
+MenuBarItem numbered(std::string_view parent, std::string_view stem, int number, std::string caption, bool enabled,
+                     bool visible) {
+    const auto& table = core::CommandTable();
+    if (std::none_of(table.begin(), table.end(), [&](const core::CommandDescriptor& row) { return row.numbered == stem; }))
+        throw std::logic_error("a menu names a numbered command the table lacks: " + std::string(stem));
+    MenuBarItem item{parent, std::string(stem) + std::to_string(number), ItemKind::Normal, std::move(caption), std::nullopt};
+    item.enabled = enabled;
+    item.visible = visible;
+    return item;
 }
 MenuBarItem separator(std::string_view parent) { return {parent, "", ItemKind::Separator, "", std::nullopt}; }
 
 std::vector<MenuBarItem> buildMenuBar() {
     std::vector<MenuBarItem> t;
-    t.push_back(item("", "File", "&File"));
-    t.push_back(item("File", "OpenMenu", "&Open"));
-    t.push_back(item("OpenMenu", "OpenFile", "Open Media File...", ctrl('O')));
-    t.push_back(item("OpenMenu", "OpenDVD", "Open DVD"));
-    MenuBarItem noDrives = item("OpenDVD", "DVDList0", "<No DVD drives were found>");
-    noDrives.enabled = false;
-    t.push_back(noDrives);
-    for (int i = 1; i <= 5; ++i) {
-        MenuBarItem drive = item("OpenDVD", "DVDList" + std::to_string(i), "");
-        drive.visible = false;
-        t.push_back(drive);
-    }
-    t.push_back(item("File", "RecentMenu", "Recently Played Files"));
-    MenuBarItem noHistory = item("RecentMenu", "History0", "<No History>");
-    noHistory.enabled = false;
-    t.push_back(noHistory);
-    for (int i = 1; i <= 10; ++i) {
-        MenuBarItem file = item("RecentMenu", "History" + std::to_string(i), "");
-        file.visible = false;
-        t.push_back(file);
-    }
+    t.push_back(submenu("", "File", "&File"));
+    t.push_back(submenu("File", "OpenMenu", "&Open"));
+    t.push_back(command("OpenMenu", "OpenFile"));
+    t.push_back(submenu("OpenMenu", "OpenDVD", "Open DVD"));
+    t.push_back(numbered("OpenDVD", "DVDList", 0, "<No DVD drives were found>", false, true));
+    for (int i = 1; i <= 5; ++i) t.push_back(numbered("OpenDVD", "DVDList", i, "", true, false));
+    t.push_back(submenu("File", "RecentMenu", "Recently Played Files"));
+    t.push_back(numbered("RecentMenu", "History", 0, "<No History>", false, true));
+    for (int i = 1; i <= 10; ++i) t.push_back(numbered("RecentMenu", "History", i, "", true, false));
     t.push_back(separator("File"));
-    t.push_back(item("File", "Exit", "E&xit", ctrl('X')));
+    t.push_back(command("File", "Exit"));
 
-    t.push_back(item("", "Play", "&Play"));
-    t.push_back(item("Play", "PlayPause", "Play/Pause", ctrl('P')));
-    t.push_back(item("Play", "Stop", "Stop", ctrl('S')));
+    t.push_back(submenu("", "Play", "&Play"));
+    t.push_back(command("Play", "PlayPause"));
+    t.push_back(command("Play", "Stop"));
     t.push_back(separator("Play"));
-    t.push_back(item("Play", "PlayMode", "Play Mode"));
-    t.push_back(choice("PlayMode", "PMNormal", "&Normal", true));
-    t.push_back(choice("PlayMode", "PMContinuous", "&Continuous"));
-    t.push_back(choice("PlayMode", "PMShuffle", "&Shuffle"));
-    t.push_back(item("Play", "RepeatMode", "Repeat Mode"));
-    t.push_back(choice("RepeatMode", "RMNoRepeat", "&No Repeat"));
-    t.push_back(choice("RepeatMode", "RMSingleRepeat", "&Single Repeat"));
-    t.push_back(choice("RepeatMode", "RMRepeatAll", "&Repeat All"));
+    t.push_back(submenu("Play", "PlayMode", "Play Mode"));
+    t.push_back(command("PlayMode", "PMNormal"));
+    t.back().checked = true;
+    t.push_back(command("PlayMode", "PMContinuous"));
+    t.push_back(command("PlayMode", "PMShuffle"));
+    t.push_back(submenu("Play", "RepeatMode", "Repeat Mode"));
+    t.push_back(command("RepeatMode", "RMNoRepeat"));
+    t.push_back(command("RepeatMode", "RMSingleRepeat"));
+    t.push_back(command("RepeatMode", "RMRepeatAll"));
     t.push_back(separator("Play"));
-    t.push_back(item("Play", "FullScreen", "Full Screen", ctrl('F')));
+    t.push_back(command("Play", "FullScreen"));
     t.push_back(separator("Play"));
-    t.push_back(item("Play", "IncreaseSpeed", "Increase Speed", Shortcut{kCtrl, kVkUp}));
-    t.push_back(item("Play", "DecreaseSpeed", "Decrease Speed", Shortcut{kCtrl, kVkDown}));
-    t.push_back(item("Play", "ResetSpeed", "Reset Speed", ctrl('R')));
+    t.push_back(command("Play", "IncreaseSpeed"));
+    t.push_back(command("Play", "DecreaseSpeed"));
+    t.push_back(command("Play", "ResetSpeed"));
     t.push_back(separator("Play"));
-    t.push_back(item("Play", "AfterPlay", "After file playing finished"));
-    t.push_back(choice("AfterPlay", "Donothing", "Do nothing"));
-    t.push_back(choice("AfterPlay", "ExitKorvel", "Exit Korvel"));
-    t.push_back(choice("AfterPlay", "RestartTheComputer", "Restart the Computer"));
-    t.push_back(choice("AfterPlay", "ShutdownTheComputer", "Shutdown the Computer"));
+    t.push_back(submenu("Play", "AfterPlay", "After file playing finished"));
+    for (const char* key : {"Donothing", "ExitKorvel", "RestartTheComputer", "ShutdownTheComputer"})
+        t.push_back(command("AfterPlay", key));
 
-    t.push_back(item("", "PlayList", "&Play&List"));
-    t.push_back(item("PlayList", "AddVideoFile", "Add Media File(s)..."));
-    t.push_back(item("PlayList", "Remove", "Remove"));
-    t.push_back(item("PlayList", "RemoveAll", "Remove All"));
+    t.push_back(submenu("", "PlayList", "&Play&List"));
+    t.push_back(command("PlayList", "AddVideoFile"));
+    t.push_back(command("PlayList", "Remove"));
+    t.push_back(command("PlayList", "RemoveAll"));
     t.push_back(separator("PlayList"));
-    t.push_back(item("PlayList", "Next", "Next", Shortcut{0, kVkPageDown}));
-    t.push_back(item("PlayList", "Previous", "Previous", Shortcut{0, kVkPageUp}));
+    t.push_back(command("PlayList", "Next"));
+    t.push_back(command("PlayList", "Previous"));
 
-    t.push_back(item("", "Tools", "&Tools"));
-    t.push_back(item("Tools", "Options", "Options"));
+    t.push_back(submenu("", "Tools", "&Tools"));
+    t.push_back(command("Tools", "Options"));
 
-    t.push_back(item("", "Help", "&Help"));
-    t.push_back(item("Help", "About", "&About"));
-    t.push_back(item("Help", "HelpTopics", "&Help Topics", Shortcut{0, kVkF1}));
+    t.push_back(submenu("", "Help", "&Help"));
+    t.push_back(command("Help", "About"));
+    t.push_back(command("Help", "HelpTopics"));
     return t;
 }
 
-const std::array<std::array<std::string_view, 4>, 3> kChoiceGroups = {{
-    {"PMNormal", "PMContinuous", "PMShuffle", ""},
-    {"RMNoRepeat", "RMSingleRepeat", "RMRepeatAll", ""},
-    {"Donothing", "ExitKorvel", "RestartTheComputer", "ShutdownTheComputer"},
-}};
+// A popup of its own or a submenu, a separator, and a command's item (named, captioned and with
+// the accelerator it shows from its row).
+PopupItem popupMenu(std::string_view name, std::string_view parent, std::string caption) {
+    return {name, parent, std::move(caption), "", ""};
+}
+PopupItem popupSeparator(std::string_view name, std::string_view parent) { return {name, parent, "-", "", "", true}; }
+PopupItem popupCommand(std::string_view parent, std::string_view key) {
+    const core::CommandDescriptor& row = rowOf(key);
+    if (row.popup.name.empty()) throw std::logic_error("a popup names a command of no popup item: " + std::string(key));
+    return {row.popup.name, parent, std::string(row.popup.caption.empty() ? row.caption : row.popup.caption),
+            row.popup.shortcut, row.key};
+}
 
 std::vector<PopupItem> buildPopups() {
-    return {
-        {"mnuFileMenu", "", "&File", "", ""},
-        {"mnuOpenMenu", "mnuFileMenu", "&Open", "", ""},
-        {"mnuOpenFile", "mnuOpenMenu", "Open Video File...", "Ctrl+O", "OpenFile"},
-        {"mnuOpenDVD", "mnuOpenMenu", "Open DVD", "", ""},
-        {"dvdsList", "mnuOpenDVD", "<No DVD drives were found>", "", ""},
-        {"mnuRecentMenu", "mnuFileMenu", "&Recently Played files", "", ""},
-        {"mnuRecent", "mnuRecentMenu", "<No History>", "", ""},
-        {"SepFile1", "mnuFileMenu", "-", "", "", true},
-        {"mnuExit", "mnuFileMenu", "E&xit", "", "Exit"},
+    std::vector<PopupItem> t = {
+        popupMenu("mnuFileMenu", "", "&File"),
+        popupMenu("mnuOpenMenu", "mnuFileMenu", "&Open"),
+        popupCommand("mnuOpenMenu", "OpenFile"),
+        popupMenu("mnuOpenDVD", "mnuOpenMenu", "Open DVD"),
+        // The arrays of drives and recent files, filled at opening.
+        popupMenu("dvdsList", "mnuOpenDVD", "<No DVD drives were found>"),
+        popupMenu("mnuRecentMenu", "mnuFileMenu", "&Recently Played files"),
+        popupMenu("mnuRecent", "mnuRecentMenu", "<No History>"),
+        popupSeparator("SepFile1", "mnuFileMenu"),
+        popupCommand("mnuFileMenu", "Exit"),
 
-        {"mnuPlayBackMenu", "", "&Play", "", ""},
-        {"mnuplay", "mnuPlayBackMenu", "Play/Pause", "Ctrl+P", "PlayPause"},
-        {"mnustop", "mnuPlayBackMenu", "Stop", "Ctrl+S", "stop"},
-        {"sepplay1", "mnuPlayBackMenu", "-", "", "", true},
-        {"mnuPlayModeMenu", "mnuPlayBackMenu", "Play Mode", "", ""},
-        {"mnuPBNormal", "mnuPlayModeMenu", "&Normal", "", "PMNormal"},
-        {"mnuPBCont", "mnuPlayModeMenu", "&Continuous", "", "PMContinuous"},
-        {"mnuPBShuffle", "mnuPlayModeMenu", "&Shuffle", "", "PMShuffle"},
-        {"mnuRepeatMode", "mnuPlayBackMenu", "Repeat Mode", "", ""},
-        {"mnuRMNoRepeat", "mnuRepeatMode", "&No Repeat", "", "RMNoRepeat"},
-        {"mnuRMSingleRepeat", "mnuRepeatMode", "&Single Repeat", "", "RMSingleRepeat"},
-        {"mnuRMRepeatAll", "mnuRepeatMode", "&Repeat All", "", "RMRepeatAll"},
-        {"sepplay2", "mnuPlayBackMenu", "-", "", "", true},
-        {"mnufullscreen", "mnuPlayBackMenu", "Full Screen", "Ctrl+F", "FullScreen"},
-        {"sepplay3", "mnuPlayBackMenu", "-", "", "", true},
-        // The speed items show their accelerators padded into the caption; they act like the
-        // menu bar's.
-        {"mnuincspeed", "mnuPlayBackMenu", "Increase Speed" + std::string(36, ' ') + "Ctrl+Up", "",
-         "IncreaseSpeed"},
-        {"mnudecSpeed", "mnuPlayBackMenu", "Decrease Speed" + std::string(35, ' ') + "Ctrl+Down", "",
-         "DecreaseSpeed"},
-        {"mnuresSpeed", "mnuPlayBackMenu", "Reset Speed", "Ctrl+R", "ResetSpeed"},
-        {"plsep4", "mnuPlayBackMenu", "-", "", "", true},
-        {"mnuAfterMenu", "mnuPlayBackMenu", "After playing finish", "", ""},
-        {"mnuAfterPlaying(0)", "mnuAfterMenu", "Do nothing", "", "Donothing"},
-        {"mnuAfterPlaying(1)", "mnuAfterMenu", "Exit Korvel", "", "ExitKorvel"},
-        {"mnuAfterPlaying(2)", "mnuAfterMenu", "Restart the Computer", "", "RestartTheComputer"},
-        {"mnuAfterPlaying(3)", "mnuAfterMenu", "Shutdown the Computer", "", "ShutdownTheComputer"},
+        popupMenu("mnuPlayBackMenu", "", "&Play"),
+        popupCommand("mnuPlayBackMenu", "PlayPause"),
+        popupCommand("mnuPlayBackMenu", "btnStop"),
+        popupSeparator("sepplay1", "mnuPlayBackMenu"),
+        popupMenu("mnuPlayModeMenu", "mnuPlayBackMenu", "Play Mode"),
+        popupCommand("mnuPlayModeMenu", "PMNormal"),
+        popupCommand("mnuPlayModeMenu", "PMContinuous"),
+        popupCommand("mnuPlayModeMenu", "PMShuffle"),
+        popupMenu("mnuRepeatMode", "mnuPlayBackMenu", "Repeat Mode"),
+        popupCommand("mnuRepeatMode", "RMNoRepeat"),
+        popupCommand("mnuRepeatMode", "RMSingleRepeat"),
+        popupCommand("mnuRepeatMode", "RMRepeatAll"),
+        popupSeparator("sepplay2", "mnuPlayBackMenu"),
+        popupCommand("mnuPlayBackMenu", "FullScreen"),
+        popupSeparator("sepplay3", "mnuPlayBackMenu"),
+        popupCommand("mnuPlayBackMenu", "IncreaseSpeed"),
+        popupCommand("mnuPlayBackMenu", "DecreaseSpeed"),
+        popupCommand("mnuPlayBackMenu", "ResetSpeed"),
+        popupSeparator("plsep4", "mnuPlayBackMenu"),
+        popupMenu("mnuAfterMenu", "mnuPlayBackMenu", "After playing finish"),
+        popupCommand("mnuAfterMenu", "Donothing"),
+        popupCommand("mnuAfterMenu", "ExitKorvel"),
+        popupCommand("mnuAfterMenu", "RestartTheComputer"),
+        popupCommand("mnuAfterMenu", "ShutdownTheComputer"),
 
-        {"mnuPlayListmenu", "", "Play &List", "", ""},
-        {"mnuPlayListAdd", "mnuPlayListmenu", "Add Media File(s)...", "", "AddVideoFile"},
-        {"mnuPlayListRemove", "mnuPlayListmenu", "Remove", "", "Remove"},
-        {"mnuPlayListRemoveAll", "mnuPlayListmenu", "Remove All", "", "RemoveAll"},
-        {"plsep", "mnuPlayListmenu", "-", "", "", true},
-        {"mnuNext", "mnuPlayListmenu", "Next" + std::string(21, ' ') + "PgDown", "", "Next"},
-        {"mnuPrev", "mnuPlayListmenu", "Previous" + std::string(15, ' ') + "PgUp", "", "Previous"},
+        popupMenu("mnuPlayListmenu", "", "Play &List"),
+        popupCommand("mnuPlayListmenu", "AddVideoFile"),
+        popupCommand("mnuPlayListmenu", "Remove"),
+        popupCommand("mnuPlayListmenu", "RemoveAll"),
+        popupSeparator("plsep", "mnuPlayListmenu"),
+        popupCommand("mnuPlayListmenu", "Next"),
+        popupCommand("mnuPlayListmenu", "Previous"),
 
-        {"mnuToolsMenu", "", "&Tools", "", ""},
-        {"mnuSettings", "mnuToolsMenu", "&Options...", "", "Options"},
+        popupMenu("mnuToolsMenu", "", "&Tools"),
+        popupCommand("mnuToolsMenu", "Options"),
 
-        {"mnuHelpMenu", "", "&Help", "", ""},
-        {"mnuAbout", "mnuHelpMenu", "&About", "", "About"},
-        {"mnuHelp", "mnuHelpMenu", "Help Topics", "F1", "HelpTopics"},
+        popupMenu("mnuHelpMenu", "", "&Help"),
+        popupCommand("mnuHelpMenu", "About"),
+        popupCommand("mnuHelpMenu", "HelpTopics"),
     };
+    return t;
 }
 
 std::string colour(const Rgb& c) {
@@ -159,21 +183,6 @@ std::string colour(const Rgb& c) {
     return text;
 }
 
-constexpr ExtraKey kExtraKeys[] = {
-    {"Space", "pause", "Play or pause"},
-    {"Left", "seekBack", "Back 10 seconds"},
-    {"Right", "seekForward", "Forward 10 seconds"},
-    {"Up", "volumeUp", "Louder"},
-    {"Down", "volumeDown", "Quieter"},
-    {"M", "mute", "Sound off or on"},
-    {"S", "SnapShot", "Snapshot of the video"},
-    {"F11", "FullScreen", "Full screen on or off"},
-    {"Return", "FullScreen", "Full screen on or off"},
-    {"Enter", "FullScreen", "Full screen on or off (keypad)"},
-    {"Esc", "leaveFullScreen", "Leave full screen"},
-    {"Del", "Remove", "Remove the selected entry"},
-    {"Ctrl+Q", "Exit", "Exit"},
-};
 
 }  // namespace
 
@@ -189,14 +198,12 @@ const MenuBarItem* FindMenuBarItem(std::string_view key) {
 }
 
 std::optional<std::vector<std::string>> ChoiceGroupOf(std::string_view key) {
-    for (const auto& group : kChoiceGroups) {
-        if (std::find(group.begin(), group.end(), key) == group.end() || key.empty()) continue;
-        std::vector<std::string> keys;
-        for (std::string_view k : group)
-            if (!k.empty()) keys.emplace_back(k);
-        return keys;
-    }
-    return std::nullopt;
+    const core::CommandDescriptor* row = core::FindCommand(key);
+    if (!row || row->group.empty()) return std::nullopt;
+    std::vector<std::string> keys;
+    for (const core::CommandDescriptor& member : core::CommandTable())
+        if (member.group == row->group) keys.emplace_back(member.key);
+    return keys;
 }
 
 std::string ShortcutText(const Shortcut& shortcut) {
@@ -213,6 +220,23 @@ std::string ShortcutText(const Shortcut& shortcut) {
             else return "";
     }
     return (shortcut.modifiers & kCtrl ? "Ctrl+" : "") + key;
+}
+
+std::optional<Shortcut> ParseShortcut(std::string_view text) {
+    Shortcut shortcut;
+    if (text.substr(0, 5) == "Ctrl+") {
+        shortcut.modifiers = kCtrl;
+        text.remove_prefix(5);
+    }
+    for (const auto& [name, code] : kNamedKeys)
+        if (text == name) shortcut.key = code;
+    if (text.size() >= 2 && text[0] == 'F' && text.find_first_not_of("0123456789", 1) == std::string_view::npos) {
+        const int n = std::stoi(std::string(text.substr(1)));
+        if (n >= 1 && n <= 24) shortcut.key = kVkF1 + n - 1;
+    }
+    if (text.size() == 1 && ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= '0' && text[0] <= '9'))) shortcut.key = text[0];
+    if (shortcut.key == 0) return std::nullopt;
+    return shortcut;
 }
 
 std::string StyleSheet(const MenuAppearance& a) {
@@ -248,28 +272,57 @@ const PopupItem* FindPopupItem(std::string_view name) {
     return found == tree.end() ? nullptr : &*found;
 }
 
+namespace {
+// The choice groups whose checks a menu's opening sets, and where the player stands in each.
+struct CheckedGroup {
+    std::string_view menu;
+    std::string_view group;
+    int PlayerFacts::*current;
+};
+constexpr CheckedGroup kCheckedGroups[] = {
+    {"mnuPlayBackMenu", "playMode", &PlayerFacts::playMode},
+    {"mnuPlayBackMenu", "repeatMode", &PlayerFacts::repeatMode},
+    {"mnuAfterMenu", "afterPlay", &PlayerFacts::afterPlay},
+};
+// The menus whose opening enables their items by what is possible now.
+constexpr std::string_view kEnablingMenus[] = {"mnuPlayBackMenu", "mnuPlayListmenu"};
+}  // namespace
+
 std::map<std::string, PopupItemState> OnOpening(std::string_view menu, const PlayerFacts& facts) {
     std::map<std::string, PopupItemState> states;
-    if (menu == "mnuPlayBackMenu") {
-        const char* modes[] = {"mnuPBNormal", "mnuPBCont", "mnuPBShuffle"};
-        const char* repeats[] = {"mnuRMNoRepeat", "mnuRMSingleRepeat", "mnuRMRepeatAll"};
-        for (int i = 0; i < 3; ++i) {
-            states[modes[i]] = {true, facts.playMode == i};
-            states[repeats[i]] = {true, facts.repeatMode == i};
+    for (const CheckedGroup& checked : kCheckedGroups) {
+        if (checked.menu != menu) continue;
+        int index = 0;
+        for (const core::CommandDescriptor& row : core::CommandTable()) {
+            if (row.group != checked.group) continue;
+            if (!row.popup.name.empty()) states[std::string(row.popup.name)] = {true, facts.*checked.current == index};
+            ++index;
         }
-        for (const char* name : {"mnufullscreen", "mnuincspeed", "mnudecSpeed", "mnuresSpeed", "mnustop"})
-            states[name] = {facts.playing, false};
-    } else if (menu == "mnuAfterMenu") {
-        for (int i = 0; i < 4; ++i) states["mnuAfterPlaying(" + std::to_string(i) + ")"] = {true, facts.afterPlay == i};
-    } else if (menu == "mnuPlayListmenu") {
-        for (const char* name : {"mnuPlayListRemove", "mnuPlayListRemoveAll", "mnuNext", "mnuPrev"})
-            states[name] = {facts.entries > 0, false};
+    }
+    if (std::find(std::begin(kEnablingMenus), std::end(kEnablingMenus), menu) == std::end(kEnablingMenus)) return states;
+    for (const PopupItem& item : PopupTree()) {
+        const core::CommandDescriptor* row = item.command.empty() ? nullptr : core::FindCommand(item.command);
+        if (item.parent == menu && row && row->possible != core::Possible::Always)
+            states[std::string(item.name)] = {core::Holds(row->possible, facts), false};
     }
     return states;
 }
 
 Point DiscPopupPoint(int innerHeight) { return {55, innerHeight - 44}; }
 
-std::span<const ExtraKey> ExtraKeys() { return kExtraKeys; }
+std::span<const ExtraKey> ExtraKeys() {
+    static const std::vector<ExtraKey> keys = [] {
+        std::vector<ExtraKey> all;
+        for (const core::CommandDescriptor& row : core::CommandTable()) {
+            for (std::string_view rest = row.keys; !rest.empty();) {
+                const std::size_t space = rest.find(' ');
+                all.push_back({rest.substr(0, space), row.key, row.help});
+                rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
+            }
+        }
+        return all;
+    }();
+    return keys;
+}
 
 }  // namespace korvel::ui::menus

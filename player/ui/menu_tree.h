@@ -1,8 +1,11 @@
 #pragma once
-// The menus as data: the menu bar's items in the order they are added (keys, kinds, captions,
-// shortcuts, first states), its colours and font, the popup menus of the hidden menu form, the
-// rules their opening applies, and the keys the main window answers beyond the menus' own. The
-// widgets are built from these tables; nothing here needs a display.
+// The menus as data: the menu bar's items in the order they are added (keys, kinds, first
+// states), its colours and font, the popup menus of the hidden menu form, the rules their
+// opening applies, and the keys the main window answers beyond the menus' own. The trees are
+// laid out here; each command's item takes its caption, accelerator, kind and key from the
+// command's row. The widgets are built from these tables; nothing here needs a display.
+
+#include "player/core/command_table.h"
 
 #include <cstdint>
 #include <map>
@@ -42,8 +45,10 @@ const std::vector<MenuBarItem>& MenuBarTree();
 const MenuBarItem* FindMenuBarItem(std::string_view key);
 // The key of the choice group an item belongs to, or none.
 std::optional<std::vector<std::string>> ChoiceGroupOf(std::string_view key);
-// A shortcut as text in the portable form ("Ctrl+O", "PgDown", "F1", "Ctrl+Up").
+// A shortcut as text in the portable form ("Ctrl+O", "PgDown", "F1", "Ctrl+Up"), and back;
+// none for text that names no key.
 std::string ShortcutText(const Shortcut& shortcut);
+std::optional<Shortcut> ParseShortcut(std::string_view text);
 
 struct Rgb {
     int red, green, blue;
@@ -87,21 +92,16 @@ inline constexpr std::string_view kPlaylistPopup = "mnuPlayListmenu";
 inline constexpr std::string_view kVideoPopup = "mnuPlayBackMenu";
 inline constexpr std::string_view kTrayPopup = "mnuFileMenu";
 
-// What the opening rules look at.
-struct PlayerFacts {
-    bool playing = false;
-    int playMode = 0;    // 0 normal, 1 continuous, 2 shuffle
-    int repeatMode = 0;  // 0 none, 1 single, 2 all
-    int afterPlay = 0;
-    int entries = 0;
-};
+// What the opening rules look at: the facts what is possible now is computed from.
+using PlayerFacts = core::PlayerFacts;
 struct PopupItemState {
     bool enabled = true;
     bool checked = false;
     friend bool operator==(const PopupItemState&, const PopupItemState&) = default;
 };
-// The states the opening of a popup or submenu sets, by item name; none for a menu without
-// an opening rule.
+// The states the opening of a popup or submenu sets, by item name: the checks of the choice
+// groups it shows, and its items enabled while their commands are possible; none for a menu
+// without an opening rule.
 std::map<std::string, PopupItemState> OnOpening(std::string_view menu, const PlayerFacts& facts);
 
 // Where the "Open DVD" popup opens when the DVD button is pressed, in window pixels.
@@ -111,12 +111,12 @@ struct Point {
 };
 Point DiscPopupPoint(int innerHeight);
 
-// The keys the main window answers beyond the menu bar's shortcuts, where they take none of
-// its keys, and the command each runs; shortcuts in the portable text form.
+// The keys the main window answers beyond the menu bar's shortcuts, from the commands' rows,
+// and the command each runs; shortcuts in the portable text form.
 struct ExtraKey {
     std::string_view keys;
     std::string_view command;
-    std::string_view what;  // for the help page
+    std::string_view what;  // the help line
 };
 std::span<const ExtraKey> ExtraKeys();
 

@@ -17,7 +17,6 @@ public:
     ProgressBar(ScaledSkin& skin, QWidget* parent = nullptr);
     // The played fraction, 0..1; only the strip that changed is drawn again.
     void setFraction(double fraction);
-    int filledWidth() const { return filled_; }
 
 Q_SIGNALS:
     void leftButtonAt(int x);   // pressed, or dragged with the left button held

@@ -1,6 +1,6 @@
 #include "player/ui/window_menus.h"
 
-#include "player/core/player.h"
+#include "player/core/player_view.h"
 #include "player/playlist_control/event_codes.h"
 #include "player/playlist_control/fancy_list.h"
 #include "player/ui/access_keys.h"
@@ -48,7 +48,7 @@ WindowMenus::WindowMenus(QWidget& window, playlist_control::FancyList& playlist,
 
 WindowMenus::~WindowMenus() { detach(); }
 
-void WindowMenus::attach(core::Player& player) {
+void WindowMenus::attach(core::PlayerView& player) {
     player_ = &player;
     player.events().subscribe(*this);
     for (const auto& [key, action] : barActions_) applyState(key);
@@ -59,8 +59,11 @@ void WindowMenus::detach() {
     player_ = nullptr;
 }
 
-void WindowMenus::run(std::string_view command) {
-    if (player_ && !command.empty()) player_->Execute(command);
+bool WindowMenus::run(std::string_view command, core::CommandArg arg) {
+    if (!player_ || command.empty()) return false;
+    const core::CommandResult result = player_->Execute(command, std::move(arg));
+    if (!result) qCWarning(lcMenus).noquote() << "the menus' command was refused:" << QString::fromStdString(result.message);
+    return static_cast<bool>(result);
 }
 
 void WindowMenus::buildMenuBar() {
@@ -134,9 +137,7 @@ void WindowMenus::buildPopups() {
         QAction* action = parent->addAction(caption);
         action->setObjectName(text(item.name));
         const std::string command(item.command);
-        const bool choice = item.name.rfind("mnuPB", 0) == 0 || item.name.rfind("mnuRM", 0) == 0 ||
-                            item.name.rfind("mnuAfterPlaying", 0) == 0;
-        action->setCheckable(choice);
+        action->setCheckable(menus::ChoiceGroupOf(command).has_value());
         connect(action, &QAction::triggered, this, [this, command] { run(command); });
         popupActions_[name] = action;
     }
@@ -170,19 +171,9 @@ void WindowMenus::openPopup(std::string_view name, QPoint globalPos) {
     if (QMenu* menu = popup(name)) menu->exec(globalPos);
 }
 
-menus::PlayerFacts WindowMenus::facts() const {
-    menus::PlayerFacts f;
-    if (!player_) return f;
-    f.playing = player_->IsPlaying();
-    f.playMode = static_cast<int>(player_->playlist().playMode());
-    f.repeatMode = static_cast<int>(player_->playlist().repeatMode());
-    f.afterPlay = player_->afterPlaying().AfterPlayAction();
-    f.entries = player_->playlist().count();
-    return f;
-}
-
 void WindowMenus::opening(std::string_view menu) {
-    for (const auto& [name, state] : menus::OnOpening(menu, facts())) {
+    const core::PlayerFacts facts = player_ ? player_->facts() : core::PlayerFacts{};
+    for (const auto& [name, state] : menus::OnOpening(menu, facts)) {
         if (QAction* action = popupAction(name)) {
             action->setEnabled(state.enabled);
             action->setChecked(state.checked);
@@ -196,23 +187,21 @@ void WindowMenus::fillDiscs(QMenu& menu) {
     menu.clear();
     if (!player_) return;
     run("rescanDiscs");
-    const std::vector<std::string> captions = player_->discs().discMenuCaptions();
-    const bool none = player_->discs().DiscEntryCaptions().empty();
+    const std::vector<std::string> captions = player_->discMenuCaptions();
+    const bool none = !player_->hasDiscDrives();
     for (std::size_t i = 0; i < captions.size(); ++i) {
         QAction* action = menu.addAction(plainCaption(captions[i]));
         action->setObjectName(QStringLiteral("dvdsList(%1)").arg(i));
         if (none) continue;
         const int index = static_cast<int>(i);
-        connect(action, &QAction::triggered, this, [this, index] {
-            if (player_) player_->OpenDiscEntry(index);
-        });
+        connect(action, &QAction::triggered, this, [this, index] { run("openDrive", index); });
     }
 }
 
 void WindowMenus::fillRecent(QMenu& menu) {
     menu.clear();
     if (!player_) return;
-    const auto& entries = player_->history().entries();
+    const auto& entries = player_->historyEntries();
     if (entries.empty()) {
         QAction* none = menu.addAction(QStringLiteral("<No History>"));
         none->setObjectName(QStringLiteral("mnuRecent(0)"));
@@ -223,11 +212,9 @@ void WindowMenus::fillRecent(QMenu& menu) {
         QAction* action = menu.addAction(plainCaption(core::HistoryCaption(entries[k])));
         action->setObjectName(QStringLiteral("mnuRecent(%1)").arg(k));
         action->setData(QString::fromStdString(entries[k].path));
-        // The file the item was made for, titled as it shows, even if the list moved meanwhile.
-        const core::HistoryEntry chosen{entries[k].path, core::HistoryCaption(entries[k])};
-        connect(action, &QAction::triggered, this, [this, chosen] {
-            if (player_) player_->LoadThumb(chosen.title, chosen.path, false, true);
-        });
+        // The file the item was made for, even if the list moved meanwhile.
+        const std::string path = entries[k].path;
+        connect(action, &QAction::triggered, this, [this, path] { run("openRecentFile", path); });
     }
 }
 

@@ -6,6 +6,7 @@
 // them by key. It is also the window side of the menus' commands (closing, options, help, the
 // disc popup).
 
+#include "player/core/command_table.h"
 #include "player/core/events.h"
 #include "player/core/menu_view.h"
 #include "player/ui/menu_tree.h"
@@ -23,7 +24,7 @@ class QMenuBar;
 class QWidget;
 
 namespace korvel::core {
-class Player;
+class PlayerView;
 }
 namespace korvel::playlist_control {
 class FancyList;
@@ -39,7 +40,7 @@ public:
     WindowMenus(QWidget& window, playlist_control::FancyList& playlist, QWidget& video);
     ~WindowMenus() override;
 
-    void attach(core::Player& player);
+    void attach(core::PlayerView& player);
     // Stops listening; before the player goes.
     void detach();
 
@@ -64,13 +65,13 @@ private:
     void buildMenuBar();
     void buildPopups();
     void buildKeys();
-    void run(std::string_view command);
+    // Runs a command of the table; false (and the refusal logged) for one the table refuses.
+    bool run(std::string_view command, core::CommandArg arg = {});
     void applyState(const std::string& key);
     // An opening rule of the menu form, and the numbered arrays filled at opening.
     void opening(std::string_view menu);
     void fillDiscs(QMenu& menu);
     void fillRecent(QMenu& menu);
-    menus::PlayerFacts facts() const;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     // core::PlayerListener
@@ -82,7 +83,7 @@ private:
     std::map<std::string, QAction*, std::less<>> barActions_;
     std::map<std::string, QMenu*, std::less<>> popups_;
     std::map<std::string, QAction*, std::less<>> popupActions_;
-    core::Player* player_ = nullptr;
+    core::PlayerView* player_ = nullptr;
 };
 
 }  // namespace korvel::ui

@@ -73,7 +73,7 @@ TEST_F(AfterPlayTest, ChoicesAreOneCheckedGroupAndEveryRunStartsWithDoNothing) {
         EXPECT_EQ(player.afterPlaying().AfterPlayAction(), i);
         for (int j = 0; j < 4; ++j) EXPECT_EQ(checked()[j], i == j) << keys[i];
     }
-    player.DoAfter(7);  // a number no entry has: the marks stay
+    EXPECT_FALSE(player.Execute("setAfterPlay", 7));  // a number no entry has: the marks stay
     EXPECT_EQ(checked(), (std::vector<bool>{false, false, false, true}));
 
     start();

@@ -126,7 +126,7 @@ TEST_F(DiscsTest, ChoosingADriveOpensItsDiscWhateverThePolling) {
     ASSERT_EQ(adds("dvd://" + root("dvd")), 1);
     // The menu opens the disc every time it is chosen.
     player.Execute("DVDList0");
-    player.OpenDiscEntry(0);
+    player.Execute("openDrive", 0);
     EXPECT_EQ(adds("dvd://" + root("dvd")), 3);
     // An audio CD is never polled open, but the menu hands it to the engine.
     EXPECT_EQ(adds("dvd://" + root("cd")), 0);
@@ -136,7 +136,7 @@ TEST_F(DiscsTest, ChoosingADriveOpensItsDiscWhateverThePolling) {
     const auto before = engines.log.size();
     player.Execute("DVDList2");
     player.Execute("DVDList5");
-    player.OpenDiscEntry(-1);
+    player.Execute("openDrive", -1);
     player.Execute("DVDList");
     drives.list.clear();
     player.Execute("rescanDiscs");
@@ -199,7 +199,7 @@ TEST_F(DiscsTest, TheDvdButtonShowsTheDiscMenuAndListsTheDrivesAfterIt) {
     int listingsWhileOpen = -1;
     menus.whileDiscMenu = [&] { listingsWhileOpen = drives.listings; };
     const int before = drives.listings;
-    player.ClickButton(core::ChromeButton::Dvd);
+    player.Execute("buttonClick", static_cast<int>(core::ChromeButton::Dvd));
     EXPECT_EQ(menus.discMenus, 1);
     EXPECT_EQ(listingsWhileOpen, before);
     EXPECT_EQ(drives.listings, before + 1);

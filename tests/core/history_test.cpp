@@ -74,9 +74,9 @@ TEST_F(HistoryTest, FirstRunShowsNoHistoryThenRecordsEachFileOnce) {
     EXPECT_EQ(player.history().HistoryCount(), 0);
 
     play(player, {"/m/a.mp3", "/m/b.mkv"});
-    player.Execute("next");  // continuous mode: a.mp3 again; played twice, recorded once
+    player.Execute("btnNext");  // continuous mode: a.mp3 again; played twice, recorded once
     list.setSelectedItem(0);
-    player.PlaylistDblClick();
+    player.Execute("listDoubleClick");
     // Letter case tells paths apart, as the file system does.
     play(player, {"/m/A.mp3"});
     EXPECT_EQ(menu(player), (std::vector<std::string>{"a.mp3", "b.mkv", "A.mp3"}));

@@ -143,9 +143,9 @@ TEST_F(PlayerTest, HandOverIsAddedWithoutPlaying) {
     writeConfig([](Settings& s) { s.LaunchFiles = 1; });
     Player player = make();
     player.Load("");
-    player.CommandTextChanged("");
-    player.CommandTextChanged("/m/Film.mkv *Add");
-    player.CommandTextChanged("/m/b.mp3");
+    player.Execute("handOver", std::string(""));
+    player.Execute("handOver", std::string("/m/Film.mkv *Add"));
+    player.Execute("handOver", std::string("/m/b.mp3"));
     // The texts are taken at once, so the sender goes on; the files come from the event loop.
     EXPECT_EQ(channel.clears, 2);
     EXPECT_TRUE(list.rows.empty());
@@ -158,7 +158,7 @@ TEST_F(PlayerTest, HandOverIsAddedWithoutPlaying) {
     // Texts that name no file of ours are dropped: relative, oversized, only the marker.
     for (const std::string& text : {std::string("clip.mkv"), std::string(" *Add"), std::string("*Add"),
                                     "/m/" + std::string(5000, 'x') + ".mkv", std::string("../m/c.mkv *Add")})
-        player.CommandTextChanged(text);
+        player.Execute("handOver", std::string(text));
     clock.processPendingEvents();
     EXPECT_EQ(list.rows.size(), 2u);
     EXPECT_EQ(prober.probed.size(), 2u);
@@ -236,7 +236,7 @@ TEST_F(PlayerTest, ShutdownSavesThePositionUnlessMaximized) {
     // Maximized by the window's own toggle, which keeps the place it had before.
     view.maximized = false;
     view.position = {300, 200};
-    player.RememberWindowPosition();
+    player.Execute("rememberPosition");
     view.maximized = true;
     view.position = {0, 0};
     player.Unload();
@@ -249,7 +249,7 @@ TEST_F(PlayerTest, ShutdownSavesThePositionUnlessMaximized) {
     // nor in full screen, where the frame stands at the screen's corner
     view.maximized = false;
     player.LoadThumb("a.mkv", "/m/a.mkv", false, true);
-    player.Execute("fullScreen");
+    player.Execute("btnFullScreen");
     ASSERT_TRUE(player.transport().fullScreen());
     player.Unload();
     EXPECT_EQ(ReadSettingsFile(env_.configPath)->WindowLeft, 1234);
@@ -276,12 +276,12 @@ TEST_F(PlayerTest, ResizedWindowIsSavedAndAnUnchangedSizeKeepsItsTwips) {
     Player player = make();
     player.Load("");
     EXPECT_EQ(view.size, std::make_pair(5821, 7726));
-    player.RememberWindowSize(388, 515);
+    player.Execute("rememberSize", IntPair{388, 515});
     player.Unload();
     EXPECT_EQ(ReadSettingsFile(env_.configPath)->WindowWidth, 5821);
     EXPECT_EQ(ReadSettingsFile(env_.configPath)->WindowHeight, 7726);
 
-    player.RememberWindowSize(500, 433);
+    player.Execute("rememberSize", IntPair{500, 433});
     player.Unload();
     EXPECT_EQ(ReadSettingsFile(env_.configPath)->WindowWidth, 7500);
     EXPECT_EQ(ReadSettingsFile(env_.configPath)->WindowHeight, 6495);
@@ -344,7 +344,7 @@ TEST_F(PlayerTest, ApplyingOptionsSavesThemAndChangesTheAssociationsAtOnce) {
     Player player(p, env_);
     player.Load("");
     player.events().subscribe(listener);
-    player.SetRepeatMode(RepeatMode::Single);
+    player.Execute("setRepeatMode", static_cast<int>(RepeatMode::Single));
 
     Settings edited = player.ReloadSettings();
     edited.AlwaysOnTop = 1;
@@ -433,13 +433,13 @@ TEST_F(PlayerTest, WhatFilesSentFromOutsideHaveToSayIsToldInOneBox) {
     player.AddFiles({"/m/a.mkv"}, false);
     prober.hold = true;
     for (const char* text : {"/m/a.mkv *Add", "/m/bad.mkv", "/m/c.mkv", "/m/a.mkv", "/m/c.mkv *Add"})
-        player.CommandTextChanged(text);
+        player.Execute("handOver", std::string(text));
     clock.processPendingEvents();
     prober.releaseAll();
     EXPECT_TRUE(messages.shown.empty());  // not before the event loop has taken what came with them
     messages.whileShown = [&] {
-        player.CommandTextChanged("/m/bad2.mkv");
-        player.CommandTextChanged("/m/a.mkv");
+        player.Execute("handOver", std::string("/m/bad2.mkv"));
+        player.Execute("handOver", std::string("/m/a.mkv"));
         clock.processPendingEvents();
         prober.releaseAll();
     };
@@ -458,7 +458,7 @@ TEST_F(PlayerTest, WhatFilesSentFromOutsideHaveToSayIsToldInOneBox) {
 
     // A box lists twenty; the rest are counted.
     messages.shown.clear();
-    for (int i = 0; i < 25; ++i) player.CommandTextChanged("/m/bad" + std::to_string(100 + i) + ".mkv");
+    for (int i = 0; i < 25; ++i) player.Execute("handOver", std::string("/m/bad" + std::to_string(100 + i) + ".mkv"));
     clock.processPendingEvents();
     prober.releaseAll();
     clock.processPendingEvents();
@@ -469,13 +469,13 @@ TEST_F(PlayerTest, WhatFilesSentFromOutsideHaveToSayIsToldInOneBox) {
 
     // A file the user adds is told at once, as before; cancelling drops what was left to tell.
     messages.shown.clear();
-    player.CommandTextChanged("/m/bad3.mkv");
+    player.Execute("handOver", std::string("/m/bad3.mkv"));
     clock.processPendingEvents();
     prober.releaseAll();
     player.AddFiles({"/m/c.mkv"}, false);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "\"c.mkv\" is already in your playlist");
-    player.CancelAdding();
+    player.Execute("CancelAdding");
     clock.processPendingEvents();
     EXPECT_EQ(messages.shown.size(), 1u);
     EXPECT_TRUE(player.HoldsFile("/m/c.mkv"));
@@ -493,7 +493,7 @@ TEST_F(PlayerTest, AddingSeveralFilesShowsHowFarItHasGot) {
         void statusChanged() override { texts.push_back(player.statusText()); }
     } statusLog(player, statusTexts);
     player.events().subscribe(statusLog);
-    player.VideoPanelDrop({"/m/a.mkv", "/m/notes.txt", "/m/b.mp3", "/m/bad.avi"});
+    player.Execute("dropOnVideo", std::vector<std::string>{"/m/a.mkv", "/m/notes.txt", "/m/b.mp3", "/m/bad.avi"});
     EXPECT_EQ(statusTexts, (std::vector<std::string>{"Adding 1 of 3...", "Adding 2 of 3...", "Adding 3 of 3...", ""}));
     EXPECT_EQ(list.rows, (std::vector<std::string>{"a.mkv", "b.mp3"}));
     EXPECT_EQ(player.CurrentFile(), "/m/a.mkv");  // the first dropped on the video plays
@@ -611,13 +611,13 @@ TEST_F(PlayerTest, PlayItemGivesTheEngineTheFileAndTitlesTheWindow) {
     player.CMDPlayClick();
     EXPECT_EQ(engines.created, 3);
     EXPECT_TRUE(player.transport().fullScreen());  // full screen stays across entries
-    player.Execute("pause");
+    player.Execute("btnPause");
     player.CMDPlayClick();
     EXPECT_EQ(engines.created, 3);
     EXPECT_TRUE(player.IsPlaying());
 
     // A double click on the row plays it and puts the playlist away.
-    player.PlaylistDblClick();
+    player.Execute("listDoubleClick");
     EXPECT_EQ(engines.created, 4);
     EXPECT_FALSE(player.playlistShown());
 }
@@ -642,7 +642,7 @@ TEST_F(PlayerTest, ThreeEntriesPlayThroughAndStop) {
     // end is not the last run's; with repeat all it then keeps playing through the list.
     const int created = engines.created;
     player.Execute("RMRepeatAll");
-    player.Execute("play");
+    player.Execute("btnPlay");
     EXPECT_EQ(engines.created, created + 1);
     EXPECT_EQ(player.CurrentFile(), "/m/2.mkv");
     EXPECT_EQ(engines.script.state, engine::EngineState::Playing);
@@ -662,21 +662,21 @@ TEST_F(PlayerTest, ThreeEntriesPlayThroughAndStop) {
 TEST_F(PlayerTest, PlayAfterOnlyAddingPlaysTheSelectedEntry) {
     Player player = make();
     player.Load("");
-    player.CommandTextChanged("/m/a.mkv *Add");
-    player.CommandTextChanged("/m/b.mkv *Add");
+    player.Execute("handOver", std::string("/m/a.mkv *Add"));
+    player.Execute("handOver", std::string("/m/b.mkv *Add"));
     clock.processPendingEvents();
     ASSERT_EQ(list.rows.size(), 2u);
     EXPECT_EQ(list.selected, -1);
     // nothing selected: the first; the pause button from stopped does the same
-    player.Execute("pause");
+    player.Execute("btnPause");
     EXPECT_TRUE(player.IsPlaying());
     EXPECT_EQ(player.CurrentFile(), "/m/a.mkv");
     EXPECT_EQ(engines.log.back(), "play");
     EXPECT_EQ(list.selected, 0);
 
-    player.Execute("stop");
+    player.Execute("btnStop");
     list.setSelectedItem(1);
-    player.ClickButton(ChromeButton::Play);
+    player.Execute("buttonClick", static_cast<int>(ChromeButton::Play));
     EXPECT_EQ(player.CurrentFile(), "/m/b.mkv");
     EXPECT_EQ(player.playlist().lstSequence().position, 1);
 }
@@ -693,8 +693,8 @@ TEST_F(PlayerTest, CommandsRunThroughOneTable) {
     // a disabled button does nothing, whoever presses it
     player.LoadThumb("a.mkv", "/m/a.mkv", false, false);
     ASSERT_EQ(player.buttonState(ChromeButton::Next), ButtonState::Disabled);
-    player.ClickButton(ChromeButton::Next);
-    player.ClickButton(ChromeButton::FullScreen);
+    player.Execute("buttonClick", static_cast<int>(ChromeButton::Next));
+    player.Execute("buttonClick", static_cast<int>(ChromeButton::FullScreen));
     EXPECT_FALSE(player.IsPlaying());
     EXPECT_FALSE(player.transport().fullScreen());
 
@@ -709,9 +709,9 @@ TEST_F(PlayerTest, CommandsRunThroughOneTable) {
     EXPECT_TRUE(player.transport().IsStopped());
 
     // the mute button shows and keeps the one mute state
-    player.ClickButton(ChromeButton::Sound);
+    player.Execute("buttonClick", static_cast<int>(ChromeButton::Sound));
     EXPECT_TRUE(player.transport().IsMuted());
-    for (const CommandRow& row : CommandTable()) EXPECT_FALSE(row.key.empty());
+    for (const CommandDescriptor& row : CommandTable()) EXPECT_FALSE(row.key.empty());
 }
 
 TEST_F(PlayerTest, SettingsSaveTheModesAsLastChosen) {
@@ -732,12 +732,12 @@ TEST_F(PlayerTest, ClicksDuringAProbeKeepTheListsInStep) {
     int round = 0;
     prober.whileProbing = [&] {
         switch (round++ % 6) {
-            case 0: player.Execute("next"); break;
-            case 1: player.Execute("play"); break;
-            case 2: player.Execute("previous"); break;
-            case 3: player.Execute("stop"); break;
+            case 0: player.Execute("btnNext"); break;
+            case 1: player.Execute("btnPlay"); break;
+            case 2: player.Execute("btnPrevious"); break;
+            case 3: player.Execute("btnStop"); break;
             case 4: list.setSelectedItem(0); player.Execute("Remove"); break;
-            case 5: player.Execute("pause"); break;
+            case 5: player.Execute("btnPause"); break;
         }
     };
     std::vector<std::string> files;

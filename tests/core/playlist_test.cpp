@@ -119,7 +119,7 @@ TEST_F(PlaylistTest, NextAndPreviousWrapAndWaitForPlayback) {
 TEST_F(PlaylistTest, ShuffleHoldsEveryEntryOnce) {
     fill(5);
     for (int round = 0; round < 50; ++round) {
-        playlist.PBShuffle();
+        playlist.SetPlayMode(core::PlayMode::Shuffle);
         const auto& order = playlist.lstSequence().entries;
         EXPECT_EQ(std::set<std::string>(order.begin(), order.end()), (std::set<std::string>{"0", "1", "2", "3", "4"}));
     }
@@ -137,7 +137,7 @@ TEST_F(PlaylistTest, ShuffleHoldsEveryEntryOnce) {
     EXPECT_EQ(playlist.lstSequence().position, 3);
     EXPECT_EQ(host.calls, (std::vector<std::string>{"play 3", "hide"}));
 
-    playlist.PBCont();
+    playlist.SetPlayMode(core::PlayMode::Continuous);
     control.setSelectedItem(4);
     playlist.Click();
     EXPECT_EQ(playlist.lstSequence().position, 4);
@@ -179,12 +179,10 @@ TEST_F(PlaylistTest, RemovingKeepsTheListsInStep) {
     EXPECT_EQ(paths(playlist), (std::vector<std::string>{"/m/0.mkv"}));
     EXPECT_EQ(reports(playlist), (std::vector<std::string>{"r0"}));
     EXPECT_EQ(control.rows.size(), 1u);
-    EXPECT_TRUE(commands.state("Next").enabled);
 
     playlist.RemoveAll();
     EXPECT_TRUE(playlist.entries().empty() && control.rows.empty());
-    EXPECT_FALSE(commands.state("Remove").enabled);
-    EXPECT_FALSE(commands.state("Next").enabled);
+    // (The list items' states follow the entries: CommandDispatchTest.MenuRulesAroundTheList.)
     EXPECT_EQ(log.count("cleared"), 1);
     // a new entry never takes an id that was given before
     playlist.Append("t", QImage(), "/m/new.mkv", "r");

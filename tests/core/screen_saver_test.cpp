@@ -122,16 +122,16 @@ TEST_F(ScreenSaverPlayerTest, HeldWhileAVideoEntryPlays) {
     };
     const Step steps[] = {
         {"a video plays", [&] { player.LoadThumb("a.mkv", "/m/a.mkv", false, true); }, true},
-        {"paused", [&] { player.Execute("pause"); }, false},
-        {"resumed", [&] { player.Execute("pause"); }, true},
+        {"paused", [&] { player.Execute("btnPause"); }, false},
+        {"resumed", [&] { player.Execute("btnPause"); }, true},
         {"another video", [&] { player.LoadThumb("b.mkv", "/m/b.mkv", false, true); }, true},
         {"a song", [&] { player.LoadThumb("song.mp3", "/m/song.mp3", false, true); }, false},
-        {"the song paused and resumed", [&] { player.Execute("pause"); player.Execute("pause"); }, false},
-        {"back to a video", [&] { player.GoTo(player.playlist().entryAt(0)->id); }, true},
-        {"stopped", [&] { player.Execute("stop"); }, false},
-        {"played again", [&] { player.Execute("play"); }, true},
+        {"the song paused and resumed", [&] { player.Execute("btnPause"); player.Execute("btnPause"); }, false},
+        {"back to a video", [&] { player.Execute("playEntry", player.playlist().entryAt(0)->id); }, true},
+        {"stopped", [&] { player.Execute("btnStop"); }, false},
+        {"played again", [&] { player.Execute("btnPlay"); }, true},
         {"run out", [&] { endEntry(); }, false},
-        {"played again", [&] { player.Execute("play"); }, true},
+        {"played again", [&] { player.Execute("btnPlay"); }, true},
         {"shut down", [&] { player.Unload(); }, false},
     };
     for (const Step& step : steps) {

@@ -48,7 +48,7 @@ TEST_F(SnapshotTest, GoesIntoTheFolderTheEngineWasGivenForTheFile) {
     EXPECT_EQ(engines.log.back(), "snapshot " + folder.string());
     EXPECT_TRUE(fs::exists(folder / "snapshot1.png")) << "the folder is made when missing";
 
-    player.Execute("pause");
+    player.Execute("btnPause");
     ASSERT_TRUE(player.paused());
     player.Execute("SnapShot");
     EXPECT_TRUE(fs::exists(folder / "snapshot2.png")) << "a paused video has its picture too";
@@ -64,7 +64,7 @@ TEST_F(SnapshotTest, NothingHappensWithoutAVideoOnShow) {
         {"nothing played yet", [&](Player& p) { p.LoadThumb("a.mkv", "/m/a.mkv", false, false); }},
         {"stopped", [&](Player& p) {
              p.LoadThumb("a.mkv", "/m/a.mkv", false, true);
-             p.Execute("stop");
+             p.Execute("btnStop");
          }},
         {"run out", [&](Player& p) {
              p.LoadThumb("a.mkv", "/m/a.mkv", false, true);

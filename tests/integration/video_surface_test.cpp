@@ -174,6 +174,22 @@ protected:
         return static_cast<double>(bars) / (pane.width() * pane.height());
     }
 
+    // The player kept above from the start or not, playing the first of two films, and its
+    // window (0 when the first does not play or no window shows).
+    struct TwoFilms {
+        pid_t pid = -1;
+        unsigned long window = 0;
+        std::string second;
+    };
+    TwoFilms playTwoFilms(bool keptAbove) {
+        configure({{kPlayMode, " 0 "}, {kRepeatMode, " 0 "}, {kAlwaysOnTop, keptAbove ? " 1 " : " 0 "}});
+        TwoFilms films{-1, 0, makeFilm("second.mkv")};
+        films.pid = startPlayer({makeFilm("first.mkv")});
+        addTrack(films.second);
+        EXPECT_TRUE(playing()) << sandbox.log(films.pid);
+        PlayerSandbox::waitFor([&] { return (films.window = x->managedWindowOf(films.pid)) != 0; }, 10s);
+        return films;
+    }
     void keptAboveThroughTheAboutBoxAndTheNextEntry(pid_t pid, unsigned long window, const std::string& next);
 
     std::unique_ptr<XWindows> x;
@@ -205,28 +221,22 @@ void X11VideoSurface::keptAboveThroughTheAboutBoxAndTheNextEntry(pid_t pid, unsi
 }
 
 TEST_F(X11VideoSurface, StartedKeptAboveTheVideoStaysInThePane) {
-    configure({{kPlayMode, " 0 "}, {kRepeatMode, " 0 "}, {kAlwaysOnTop, " 1 "}});
-    const std::string second = makeFilm("second.mkv");
-    const pid_t pid = startPlayer({makeFilm("first.mkv")});
-    addTrack(second);
-    ASSERT_TRUE(playing()) << sandbox.log(pid);
-    unsigned long window = 0;
-    ASSERT_TRUE(PlayerSandbox::waitFor([&] { return (window = x->managedWindowOf(pid)) != 0; }, 10s));
+    const TwoFilms films = playTwoFilms(true);
+    ASSERT_NE(films.window, 0ul);
+    const pid_t pid = films.pid;
+    const unsigned long window = films.window;
     EXPECT_TRUE(PlayerSandbox::waitFor([&] { return x->hasState(window, "_NET_WM_STATE_ABOVE"); }, 5s))
         << "started with always on top";
     EXPECT_TRUE(videoInPane(pid)) << "first entry";
-    keptAboveThroughTheAboutBoxAndTheNextEntry(pid, window, second);
+    keptAboveThroughTheAboutBoxAndTheNextEntry(pid, window, films.second);
 }
 
 // Ticked in the Options dialog while the video plays, on the window that shows.
 TEST_F(X11VideoSurface, KeptAboveFromTheOptionsTheVideoStaysInThePane) {
-    configure({{kPlayMode, " 0 "}, {kRepeatMode, " 0 "}, {kAlwaysOnTop, " 0 "}});
-    const std::string second = makeFilm("second.mkv");
-    const pid_t pid = startPlayer({makeFilm("first.mkv")});
-    addTrack(second);
-    ASSERT_TRUE(playing()) << sandbox.log(pid);
-    unsigned long window = 0;
-    ASSERT_TRUE(PlayerSandbox::waitFor([&] { return (window = x->managedWindowOf(pid)) != 0; }, 10s));
+    const TwoFilms films = playTwoFilms(false);
+    ASSERT_NE(films.window, 0ul);
+    const pid_t pid = films.pid;
+    const unsigned long window = films.window;
     ASSERT_TRUE(videoInPane(pid));
     EXPECT_FALSE(x->hasState(window, "_NET_WM_STATE_ABOVE"));
 
@@ -258,7 +268,7 @@ TEST_F(X11VideoSurface, KeptAboveFromTheOptionsTheVideoStaysInThePane) {
         << "kept above";
     EXPECT_EQ(x->managedWindowOf(pid), window);
     EXPECT_TRUE(videoInPane(pid)) << "after the Options dialog";
-    keptAboveThroughTheAboutBoxAndTheNextEntry(pid, window, second);
+    keptAboveThroughTheAboutBoxAndTheNextEntry(pid, window, films.second);
 }
 
 TEST_F(X11VideoSurface, ThePlaylistInPositionFourCoversThePlayingVideo) {

@@ -140,7 +140,7 @@ TEST(PopupTree, CaptionsCommandsAndPaddedAccelerators) {
         {"mnuOpenFile", "Open Video File...", "OpenFile"},
         {"mnuExit", "E&xit", "Exit"},
         {"mnuplay", "Play/Pause", "PlayPause"},
-        {"mnustop", "Stop", "stop"},
+        {"mnustop", "Stop", "btnStop"},
         {"mnuincspeed", "Increase Speed" + std::string(36, ' ') + "Ctrl+Up", "IncreaseSpeed"},
         {"mnudecSpeed", "Decrease Speed" + std::string(35, ' ') + "Ctrl+Down", "DecreaseSpeed"},
         {"mnuresSpeed", "Reset Speed", "ResetSpeed"},

@@ -213,7 +213,7 @@ TEST_F(WindowMenusTest, TheRightButtonOpensThePopupsAndTheDvdButtonTheDiscMenu) 
     closeNextPopup();
     QTest::mousePress(&playlist, Qt::RightButton, {}, QPoint(10, 10));
     closeNextPopup();
-    player_->ClickButton(core::ChromeButton::Dvd);
+    player_->Execute("buttonClick", static_cast<int>(core::ChromeButton::Dvd));
     EXPECT_EQ(opened, (std::vector<std::string>{"mnuPlayBackMenu", "mnuPlayListmenu", "mnuOpenDVD"}));
 }
 

@@ -572,7 +572,7 @@ TEST_F(MprisServiceTest, ChangesMadeOutsideMprisAreToldWithoutBeingAskedFor) {
     }));
     signals_.received.clear();
 
-    player_.Execute("pause");
+    player_.Execute("btnPause");
     player_.Execute("RMSingleRepeat");
     ASSERT_TRUE(waitUntil([&] { return !signals_.received.isEmpty(); }));
     const QDBusMessage first = signals_.received.first();

@@ -297,7 +297,7 @@ TEST_F(FancyListWidget, RenderThumbDrawsThePictureFittedIntoTheBox) {
 
 // A title too long for its box ends in an ellipsis on each line, never cut mid-letter.
 TEST_F(FancyListWidget, LongTitlesEndInAnEllipsis) {
-    const QFontMetrics metrics(list_->Font());
+    const QFontMetrics metrics(list_->font());
     const QString longName = QStringLiteral("clip.mp4 with a name far too long for the playlist's box.mp4");
     const QStringList lines = TitleLines(longName + QStringLiteral("\r\nshort"), metrics, 120);
     ASSERT_EQ(lines.size(), 2);

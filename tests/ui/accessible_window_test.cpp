@@ -107,6 +107,7 @@ protected:
         QAccessibleInterface* node = find(QAccessible::Button, button);
         ASSERT_NE(node, nullptr) << button.toStdString();
         node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QApplication::processEvents();  // the press runs after the reader's call returns
     }
     void type(QWidget* to, Qt::Key key) {
         QTest::keyClick(to, key);
@@ -140,6 +141,10 @@ TEST_F(AccessibleWindow, EveryDrawnButtonIsANamedButtonThatPressesLikeAClick) {
         EXPECT_TRUE(node->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
         EXPECT_FALSE(node->rect().isEmpty()) << name;
     }
+    // A button's description is the help line of the command it runs; the title bar's run none.
+    EXPECT_EQ(find(QAccessible::Button, QStringLiteral("Mute"))->text(QAccessible::Description),
+              QStringLiteral("Sound off or on"));
+    EXPECT_EQ(find(QAccessible::Button, QStringLiteral("Close"))->text(QAccessible::Description), QString());
     // Stopped with nothing listed: pause is disabled, and pressing it does nothing.
     EXPECT_TRUE(find(QAccessible::Button, QStringLiteral("Pause"))->state().disabled);
     EXPECT_FALSE(find(QAccessible::Button, QStringLiteral("Play"))->state().disabled);
@@ -155,6 +160,9 @@ TEST_F(AccessibleWindow, EveryDrawnButtonIsANamedButtonThatPressesLikeAClick) {
     // The window's name is its caption.
     EXPECT_EQ(QAccessible::queryAccessibleInterface(window.get())->text(QAccessible::Name),
               QString::fromStdString(player->TitleText()));
+    // The title bar's buttons do what the window does on their click.
+    press(QStringLiteral("Minimize"));
+    EXPECT_TRUE(window->isMinimized());
 }
 
 TEST_F(AccessibleWindow, TheSlidersReadAndSetThePlayersPositionAndVolume) {
@@ -198,7 +206,7 @@ TEST_F(AccessibleWindow, ThePlaylistsRowsAreItemsAnsweredFromTheList) {
 
     // A row removed: the rows read by index are those of the list now.
     QAccessibleInterface* before = rows->child(2);
-    ASSERT_TRUE(player->Remove(player->playlist().entries()[0].id));
+    ASSERT_TRUE(player->Execute("removeEntry", player->entries()[0].id));
     EXPECT_EQ(rows->childCount(), 2);
     EXPECT_EQ(rows->child(0)->text(QAccessible::Name), QStringLiteral("two.mkv"));
     EXPECT_EQ(rows->child(1)->text(QAccessible::Name), QStringLiteral("three & four.mkv"));
@@ -321,7 +329,7 @@ TEST_F(AccessibleWindow, TheEmptyVideoAreaSaysHowToBeginUntilSomethingIsListed) 
     EXPECT_GT(inked(), 30);
     add("a.mkv");
     EXPECT_EQ(inked(), 0);
-    player->RemoveAll();
+    player->Execute("RemoveAll");
     EXPECT_GT(inked(), 30);
 }
 

@@ -64,12 +64,9 @@ public:
     HWND SysTrayHWnd() const;
     std::string CommonControlsVersion() const;
 
-    // The record as sent to the shell, and its chosen size.
+    // The record as sent to the shell.
     const korvel::winsys::NOTIFYICONDATAA& record() const { return nid_; }
-    std::uint32_t recordSize() const { return recordSize_; }
     bool balloonTimerRunning() const { return balloonRunning_; }
-    bool trackingTimerRunning() const { return trackingRunning_; }
-    UINT taskbarCreatedMessage() const { return taskbarCreated_; }
 
     static std::uint32_t ChooseRecordSize();
     static bool BalloonTipsSupported();
