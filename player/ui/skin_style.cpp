@@ -44,8 +44,7 @@ QPalette SkinPalette() {
 
 QString SkinStyleSheet() {
     return QStringLiteral(
-        "QToolTip { color: #e6eaee; background-color: #29272e; border: 1px solid #2ec9b8; padding: 2px; }\n"
-        "QMessageBox QLabel#qt_msgbox_label { min-width: 240px; }\n");
+        "QToolTip { color: #e6eaee; background-color: #29272e; border: 1px solid #2ec9b8; padding: 2px; }\n");
 }
 
 void ApplySkinStyle(QApplication& app) {

@@ -26,7 +26,7 @@ inline const QColor kQuietText{0x9a, 0x96, 0xa4};  // hints, disabled items
 inline const QColor kSelectedText{0x0e, 0x0e, 0x12};  // dark on the accent
 
 QPalette SkinPalette();
-// What the palette cannot say: the tooltips' frame and the message boxes' text width.
+// What the palette cannot say: the tooltips' frame.
 QString SkinStyleSheet();
 // The style, palette and style sheet for the whole application.
 void ApplySkinStyle(QApplication& app);

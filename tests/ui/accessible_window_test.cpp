@@ -309,10 +309,16 @@ TEST_F(AccessibleWindow, TheFocusRingTheDarkListAndTheDarkBoxWearTheSkinsColours
     EXPECT_LE(QFontMetrics(figure->font()).horizontalAdvance(QStringLiteral("100")), figure->contentsRect().width());
     EXPECT_LE(figure->geometry().right(), window->width() - 1);
 
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Korvel"), QStringLiteral("Stream information"),
-                    QMessageBox::Ok, window.get());
+    // The box's text is not cut: each line fits, or where the box wraps, each word.
+    const QString lines = QStringLiteral("Stream information of the clip /m/a-clip.mkv\nDuration  : 30");
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Korvel"), lines, QMessageBox::Ok, window.get());
     box.show();
     QApplication::processEvents();
+    auto* text = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(text, nullptr);
+    for (const QString& line : lines.split(QLatin1Char('\n')))
+        for (const QString& part : text->wordWrap() ? line.split(QLatin1Char(' ')) : QStringList{line})
+            EXPECT_LE(QFontMetrics(text->font()).horizontalAdvance(part), text->contentsRect().width()) << part.toStdString();
     const QImage boxShot = box.grab().toImage();
     EXPECT_TRUE(dark(at(boxShot, 4, box.height() / 2)));
     EXPECT_TRUE(dark(at(boxShot, box.width() - 4, 4)));
