@@ -5,6 +5,7 @@
 #include "associate/association_program.h"
 #include "filetypes/xdg_bridge.h"
 #include "platform/system/program_folder.h"
+#include "player/core/settings/settings_path.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -60,8 +61,15 @@ int main(int argc, char** argv) {
     const std::string folder = korvel::sys::programFolder();
     korvel::registry::RegistryStore store;
     korvel::filetypes::XdgBridge bridge(store, korvel::filetypes::XdgFolders::fromEnvironment());
-    korvel::filetypes::Associations associations(store, folder + "korvel", folder, [&] { bridge.sync(); });
-    korvel::associate::RunAssociationProgram(arguments, associations,
-                                             [&](const std::string& question) { return ask(argc, argv, question); });
+    std::string problem;
+    korvel::filetypes::Associations associations(store, folder + "korvel", folder, [&] {
+        problem = bridge.sync().problem;
+        return problem.empty();
+    });
+    if (korvel::associate::RunAssociationProgram(
+            arguments, associations, [&](const std::string& question) { return ask(argc, argv, question); }))
+        korvel::associate::SetPlayerFlags(korvel::core::ChooseSettingsPath(folder), associations);
+    if (!problem.empty())
+        std::fprintf(stderr, "associate: the desktop's file associations could not be changed: %s\n", problem.c_str());
     return 0;
 }

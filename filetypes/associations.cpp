@@ -13,7 +13,7 @@ using registry::Value;
 using registry::ValueType;
 
 Associations::Associations(registry::RegistryStore& store, std::string programPath,
-                           std::string iconFolder, std::function<void()> associationsChanged)
+                           std::string iconFolder, std::function<bool()> associationsChanged)
     : store_(store),
       programPath_(std::move(programPath)),
       iconFolder_(std::move(iconFolder)),
@@ -37,6 +37,13 @@ std::string Associations::ReadRegString(Key root, std::string_view key, std::str
 void Associations::WriteRegString(Key root, std::string_view key, std::string_view valueName,
                                   std::string_view text) {
     Key open{};
+    // Every start writes every class again: an unchanged value costs a read, not a write.
+    if (store_.openKey(root, key, Access::Read, open) == Status::Success) {
+        Value value;
+        const Status status = store_.queryValue(open, valueName, value);
+        (void)store_.closeKey(open);
+        if (status == Status::Success && value.type == ValueType::String && value.data == text) return;
+    }
     if (store_.createKey(root, key, open) != Status::Success) return;
     (void)store_.setValue(open, valueName, ValueType::String, text);
     (void)store_.closeKey(open);
@@ -74,6 +81,8 @@ void Associations::AssociateType(std::int16_t index) {
     const std::string icon = IconFile(iconFolder_, i);
     RegisterVerb(progID, description, "open", icon, "");
     RegisterVerb(progID, description, "Add To Playlist", icon, " *Add");
+    // The desktop opens the type with the application's entry.
+    RegisterApplication();
     AssociateExtension(Extension(i), progID);
 }
 
@@ -83,8 +92,26 @@ void Associations::DeassociateType(std::int16_t index) {
     DeassociateExtension(Extension(i), ClassName(i));
 }
 
+void Associations::RegisterApplication() {
+    const std::string app(kApplicationKey);
+    WriteRegString(registry::kClassesRoot, app + "\\shell\\open\\command", "", OpenCommand());
+    WriteRegString(registry::kClassesRoot, app + "\\shell\\Add To Playlist\\command", "", OpenCommand() + " *Add");
+    WriteRegString(registry::kClassesRoot, app + "\\DefaultIcon", "", ApplicationIconFile(iconFolder_));
+}
+
+void Associations::UnregisterApplication() {
+    const std::string app(kApplicationKey);
+    for (const char* key : {"\\shell\\open\\command", "\\shell\\open", "\\shell\\Add To Playlist\\command",
+                            "\\shell\\Add To Playlist", "\\shell", "\\DefaultIcon", ""})
+        DeleteRegKey(registry::kClassesRoot, app + key);
+    notify();
+}
+
 void Associations::ApplyAssociations(std::span<const std::int16_t> flags) {
-    Batch batch(*this);
+    Batch batch(*this, true);
+    // Saved once, before the batch above tells the desktop.
+    registry::RegistryStore::Batch saveOnce(store_);
+    RegisterApplication();
     for (std::size_t i = 0; i < flags.size(); ++i) {
         if (flags[i] != 0)
             AssociateType(static_cast<std::int16_t>(i));
@@ -107,6 +134,7 @@ void Associations::AssociateExtension(std::string_view extension, std::string_vi
     const std::string previousProgID = ReadRegString(registry::kCurrentUser, userKey, "ProgID", "");
     WriteRegString(registry::kCurrentUser, userKey, "OldProgID", previousProgID);
     WriteRegString(registry::kCurrentUser, userKey, "ProgID", progID);
+    newlyAssociated_.emplace_back(extension, progID);
     notify();
 }
 
@@ -131,15 +159,25 @@ void Associations::notify() {
         notificationPending_ = true;
         return;
     }
-    if (associationsChanged_) associationsChanged_();
+    auto associated = std::move(newlyAssociated_);
+    newlyAssociated_.clear();
+    if (!associationsChanged_ || associationsChanged_()) return;
+    // The desktop could not follow: what was just associated is given back, quietly (the
+    // desktop still opens those files as before).
+    const auto callback = std::exchange(associationsChanged_, {});
+    for (const auto& [extension, progID] : associated) DeassociateExtension(extension, progID);
+    associationsChanged_ = callback;
 }
 
-Associations::Batch::Batch(Associations& owner) : owner_(owner) { ++owner_.batchDepth_; }
+Associations::Batch::Batch(Associations& owner, bool recheck) : owner_(owner) {
+    ++owner_.batchDepth_;
+    if (recheck) owner_.notificationPending_ = true;
+}
 
 Associations::Batch::~Batch() {
     if (--owner_.batchDepth_ > 0 || !owner_.notificationPending_) return;
     owner_.notificationPending_ = false;
-    if (owner_.associationsChanged_) owner_.associationsChanged_();
+    owner_.notify();
 }
 
 }  // namespace korvel::filetypes

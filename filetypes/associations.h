@@ -14,6 +14,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace korvel::filetypes {
 
@@ -23,16 +25,24 @@ using registry::Key;
 inline constexpr std::string_view kFileExtsKey =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\";
 
+// The player as an application of its own (classes root), as "Open With" offers it for every type
+// whether associated or not: its "open" and "Add To Playlist" commands and its icon.
+inline constexpr std::string_view kApplicationKey = "Applications\\korvel";
+
 class Associations {
 public:
     // programPath: the player's full path, written (quoted) into every command. iconFolder: the
     // folder (ending in "/") whose "icons/<name>.ico" become the classes' icons.
-    // associationsChanged: the shell's "associations changed" notification.
+    // associationsChanged: the shell's "associations changed" notification; it answers whether
+    // the desktop followed. When it did not, the extensions associated since the last
+    // notification are given back, so that the store never says "associated" while the desktop
+    // opens the files with another program.
     Associations(registry::RegistryStore& store, std::string programPath, std::string iconFolder,
-                 std::function<void()> associationsChanged = {});
+                 std::function<bool()> associationsChanged = {});
 
     std::string ReadRegString(Key root, std::string_view key, std::string_view valueName,
                               std::string_view defaultValue) const;
+    // Writes nothing when the value holds that text already.
     void WriteRegString(Key root, std::string_view key, std::string_view valueName,
                         std::string_view text);
     void DeleteRegValue(Key root, std::string_view key, std::string_view valueName);
@@ -44,8 +54,14 @@ public:
     // Indexes outside the table do nothing.
     void AssociateType(std::int16_t index);
     void DeassociateType(std::int16_t index);
-    // One flag per type, in table order: set associates, clear de-associates.
+    // One flag per type, in table order: set associates, clear de-associates. The application is
+    // registered and the desktop is checked against the store every time, changed or not: it
+    // may have drifted (a moved program folder, a mimeapps.list writable again).
     void ApplyAssociations(std::span<const std::int16_t> flags);
+    // The application key (kApplicationKey) for this program; removing it takes the player's
+    // desktop entries away.
+    void RegisterApplication();
+    void UnregisterApplication();
     bool IsAssociated(std::string_view extension, std::string_view progID) const;
     void AssociateExtension(std::string_view extension, std::string_view progID);
     void DeassociateExtension(std::string_view extension, std::string_view progID);
@@ -61,7 +77,8 @@ public:
     // asked for it, so that 24 types changed at once bring the desktop in line once.
     class Batch {
     public:
-        explicit Batch(Associations& owner);
+        // recheck: notify at the end even when nothing asked for it.
+        explicit Batch(Associations& owner, bool recheck = false);
         ~Batch();
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
@@ -76,9 +93,11 @@ private:
     registry::RegistryStore& store_;
     std::string programPath_;
     std::string iconFolder_;
-    std::function<void()> associationsChanged_;
+    std::function<bool()> associationsChanged_;
     int batchDepth_ = 0;
     bool notificationPending_ = false;
+    // (extension, progID) associated since the last notification.
+    std::vector<std::pair<std::string, std::string>> newlyAssociated_;
 };
 
 }  // namespace korvel::filetypes

@@ -32,6 +32,16 @@ const std::array<FileType, kTypeCount>& FileTypes() {
     return table;
 }
 
+std::vector<std::size_t> TypesSharingMimeType(std::size_t index) {
+    // As the shared MIME database has them (a test holds the two together).
+    static const std::vector<std::vector<std::size_t>> shared = {{5, 6, 7}, {9, 10}, {14, 16}, {17, 18}};
+    if (index >= kTypeCount) return {};
+    for (const auto& group : shared)
+        for (const std::size_t member : group)
+            if (member == index) return group;
+    return {index};
+}
+
 std::string Extension(std::size_t index) {
     return index < kTypeCount ? "." + std::string(FileTypes()[index].name) : std::string();
 }
@@ -49,6 +59,8 @@ std::string IconFile(const std::string& programFolder, std::size_t index) {
     return index < kTypeCount ? programFolder + "icons/" + std::string(FileTypes()[index].name) + ".ico"
                               : std::string();
 }
+
+std::string ApplicationIconFile(const std::string& programFolder) { return programFolder + "images/About.png"; }
 
 std::string UnknownIconFile(const std::string& programFolder) {
     return programFolder + "icons/Unkowen.bmp";

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvel::filetypes {
 
@@ -18,12 +19,19 @@ struct FileType {
 
 const std::array<FileType, kTypeCount>& FileTypes();
 
+// The types whose files have one MIME type (mp4/m4v, mpg/mpe/mpeg, mov/qt, 3gp/3gpp), the type
+// itself among them, in table order. The desktop chooses an opener by MIME type, so these are one
+// choice there: they are ticked and unticked together. Empty for an index outside the table.
+std::vector<std::size_t> TypesSharingMimeType(std::size_t index);
+
 // Out of range indexes give "" (callers check the index first).
 std::string Extension(std::size_t index);         // ".wav"
 std::string ClassName(std::size_t index);         // the ProgID: "Korvel.wav"
 std::string ClassDescription(std::size_t index);  // "Korvel wav File"
 // programFolder ends in "/": "<folder>icons/wav.ico".
 std::string IconFile(const std::string& programFolder, std::size_t index);
+// The player's own icon: "<folder>images/About.png".
+std::string ApplicationIconFile(const std::string& programFolder);
 // The stock picture for a type whose icon cannot be shown.
 std::string UnknownIconFile(const std::string& programFolder);
 

@@ -1,6 +1,7 @@
 #include "filetypes/xdg_bridge.h"
 
 #include "filetypes/associations.h"
+#include "filetypes/desktop_entries.h"
 #include "filetypes/file_types.h"
 #include "filetypes/mimeapps_list.h"
 #include "platform/system/atomic_file.h"
@@ -12,6 +13,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -40,12 +42,10 @@ std::string ownMimeType(std::size_t index) {
 
 bool isOurs(std::string_view mimeType) { return mimeType.find("/x-korvel-") != std::string_view::npos; }
 
+// The player's entry, or one of the per-type entries of earlier versions.
 bool isOurEntry(std::string_view desktopId) {
-    return desktopId.starts_with("korvel-") && desktopId.ends_with(".desktop");
-}
-
-std::string entryId(std::size_t index) {
-    return "korvel-" + std::string(FileTypes()[index].name) + ".desktop";
+    return desktopId == kPlayerEntryId ||
+           (desktopId.starts_with("korvel-") && desktopId.ends_with(".desktop"));
 }
 
 // The whole file, nullopt when it exists but cannot be read whole (or is too big to be ours).
@@ -62,11 +62,18 @@ std::optional<std::string> readWhole(const fs::path& file, bool* exists = nullpt
     return text;
 }
 
-// Writes only when the contents differ; true when the file changed.
-bool writeIfChanged(const fs::path& file, const std::string& text) {
+// Writes only when the contents differ; true when the file changed. A failure is told in
+// `problem`.
+bool writeIfChanged(const fs::path& file, const std::string& text, std::string* problem) {
     bool exists = false;
     if (readWhole(file, &exists) == text && exists) return false;
-    return !sys::WriteFileAtomically(file, text, sys::SystemFileCalls(), 0644).has_value();
+    std::error_code ignored;
+    fs::create_directories(file.parent_path(), ignored);
+    if (const auto error = sys::WriteFileAtomically(file, text, sys::SystemFileCalls(), 0644)) {
+        *problem = file.string() + ": " + error->code.message();
+        return false;
+    }
+    return true;
 }
 
 bool removeFile(const fs::path& file) {
@@ -85,17 +92,6 @@ void runTool(const char* name, const fs::path& folder) {
     } catch (...) {
         // A refresh that cannot run leaves the caches as they were; the files are right.
     }
-}
-
-// "String" values of a desktop entry escape the backslash.
-std::string escapeValue(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        if (c == '\\') out += "\\\\";
-        else if (c == '\n') out += "\\n";
-        else out += c;
-    }
-    return out;
 }
 
 std::string xmlEscape(std::string_view text) {
@@ -128,6 +124,14 @@ std::vector<std::string> MimeTypesOf(std::size_t index) {
     return types;
 }
 
+std::vector<std::string> AllMimeTypes() {
+    std::vector<std::string> all;
+    for (std::size_t i = 0; i < kTypeCount; ++i)
+        for (std::string& type : MimeTypesOf(i))
+            if (std::find(all.begin(), all.end(), type) == all.end()) all.push_back(std::move(type));
+    return all;
+}
+
 bool NeedsOwnMimeType(std::size_t index) {
     const auto types = MimeTypesOf(index);
     return types.size() == 1 && isOurs(types.front());
@@ -148,145 +152,94 @@ std::string OwnMimePackage(const std::vector<std::size_t>& indexes) {
            package + "</mime-info>\n";
 }
 
-std::string ExecLine(std::string_view command) {
-    if (command.empty() || command.front() != '"') return {};
-    std::string rest;
-    const std::string program = UnquoteProgram(command, &rest);
-    if (program.empty()) return {};
-    // One argument of the Exec key: quoted only when it holds a reserved character (some tools
-    // read the program as the line's first word), "%" doubled as a literal.
-    const auto argument = [](std::string_view text) {
-        constexpr std::string_view reserved = " \t\n\"'\\><~|&;$*?#()`";
-        const bool quote = text.find_first_of(reserved) != std::string_view::npos;
-        std::string out;
-        for (const char c : text) {
-            if (quote && (c == '"' || c == '`' || c == '$' || c == '\\')) out += '\\';
-            out += c;
-            if (c == '%') out += '%';
-        }
-        return quote ? '"' + out + '"' : out;
-    };
-    std::string exec = argument(program);
-    std::size_t start = 0;
-    while (start < rest.size()) {
-        if (rest[start] == ' ') {
-            ++start;
-            continue;
-        }
-        auto end = rest.find(' ', start);
-        if (end == std::string::npos) end = rest.size();
-        const std::string_view word = std::string_view(rest).substr(start, end - start);
-        exec += ' ';
-        exec += word == "%1" ? std::string("%f") : argument(word);
-        start = end;
-    }
-    return escapeValue(exec);
-}
-
 XdgBridge::XdgBridge(registry::RegistryStore& store, XdgFolders folders)
     : store_(store), folders_(std::move(folders)) {}
 
-fs::path XdgBridge::entryFile(std::size_t index) const {
-    return folders_.dataHome / "applications" / entryId(index);
+fs::path XdgBridge::playerEntryFile() const { return folders_.dataHome / "applications" / kPlayerEntryId; }
+
+fs::path XdgBridge::addEntryFile() const { return folders_.dataHome / "applications" / kAddEntryId; }
+
+fs::path XdgBridge::legacyEntryFile(std::size_t index) const {
+    return folders_.dataHome / "applications" / ("korvel-" + std::string(FileTypes()[index].name) + ".desktop");
 }
 
 fs::path XdgBridge::mimePackageFile() const { return folders_.dataHome / "mime" / "packages" / "korvel.xml"; }
 
-void XdgBridge::sync() {
+XdgBridge::Outcome XdgBridge::sync() {
     Associations reader(store_, "", "");
     const auto root = registry::kClassesRoot;
+    Outcome outcome;
 
-    struct TypeState {
-        bool associated = false;
-        std::vector<std::string> mimeTypes;
-        std::string entry;  // the desktop entry's text
-    };
-    std::vector<TypeState> types(kTypeCount);
+    // The application, as registered by the player or the association program.
+    const std::string app(kApplicationKey);
+    EntryParts parts;
+    const std::string openCommand = reader.ReadRegString(root, app + "\\shell\\open\\command", "", "");
+    parts.execOpen = ExecLine(openCommand);
+    parts.execAdd = ExecLine(reader.ReadRegString(root, app + "\\shell\\Add To Playlist\\command", "", ""));
+    parts.tryExec = UnquoteProgram(openCommand);
+    parts.icon = reader.ReadRegString(root, app + "\\DefaultIcon", "", "");
+    std::erase(parts.icon, '"');
+    if (const auto comma = parts.icon.find(','); comma != std::string::npos) parts.icon.resize(comma);
+    const bool registered = !parts.execOpen.empty() && !parts.execAdd.empty();
+
+    // Each MIME type is Korvel's when a type that has it is associated.
+    parts.mimeTypes = AllMimeTypes();
+    std::map<std::string, bool> owned;
+    std::vector<std::size_t> all;
     for (std::size_t i = 0; i < kTypeCount; ++i) {
-        TypeState& type = types[i];
-        const std::string progID = ClassName(i);
-        type.mimeTypes = MimeTypesOf(i);
-        if (!reader.IsAssociated(Extension(i), progID)) continue;
-        const std::string shell = progID + "\\shell\\";
-        const std::string open = ExecLine(reader.ReadRegString(root, shell + "open\\command", "", ""));
-        if (open.empty()) continue;  // an extension pointing at a class without a command opens nothing
-        type.associated = true;
-        std::string icon = reader.ReadRegString(root, progID + "\\DefaultIcon", "", "");
-        std::erase(icon, '"');
-        if (const auto comma = icon.find(','); comma != std::string::npos) icon.resize(comma);
-
-        std::string& text = type.entry;
-        text = "[Desktop Entry]\nType=Application\nVersion=1.0\n";
-        text += "Name=" + escapeValue(reader.ReadRegString(root, progID, "", ClassDescription(i))) + "\n";
-        text += "Exec=" + open + "\n";
-        if (!icon.empty()) text += "Icon=" + escapeValue(icon) + "\n";
-        text += "MimeType=" + JoinList(type.mimeTypes) + "\n";
-        text += "NoDisplay=true\nTerminal=false\n";
-        const std::string add = ExecLine(reader.ReadRegString(root, shell + "Add To Playlist\\command", "", ""));
-        if (!add.empty()) {
-            text += "Actions=AddToPlaylist;\n\n[Desktop Action AddToPlaylist]\nName=Add To Playlist\n";
-            text += "Exec=" + add + "\n";
-        }
+        all.push_back(i);
+        const bool associated = registered && reader.IsAssociated(Extension(i), ClassName(i));
+        for (const std::string& mimeType : MimeTypesOf(i)) owned[mimeType] = owned[mimeType] || associated;
     }
 
     // Our own MIME types first, so that the entries naming them are understood.
-    std::vector<std::size_t> associated;
-    for (std::size_t i = 0; i < kTypeCount; ++i)
-        if (types[i].associated) associated.push_back(i);
-    const std::string package = OwnMimePackage(associated);
     bool mimeChanged = false;
-    if (!package.empty()) {
-        mimeChanged = writeIfChanged(mimePackageFile(), package);
+    if (registered) {
+        mimeChanged = writeIfChanged(mimePackageFile(), OwnMimePackage(all), &outcome.problem);
     } else {
         mimeChanged = removeFile(mimePackageFile());
     }
     if (mimeChanged) runTool("update-mime-database", folders_.dataHome / "mime");
 
     bool entriesChanged = false;
-    for (std::size_t i = 0; i < kTypeCount; ++i)
-        if (types[i].associated) entriesChanged |= writeIfChanged(entryFile(i), types[i].entry);
+    if (registered) {
+        entriesChanged |= writeIfChanged(playerEntryFile(), PlayerEntryText(parts), &outcome.problem);
+        entriesChanged |= writeIfChanged(addEntryFile(), AddEntryText(parts), &outcome.problem);
+    }
+    // The entries of one type each that earlier versions wrote.
+    for (std::size_t i = 0; i < kTypeCount; ++i) entriesChanged |= removeFile(legacyEntryFile(i));
 
-    // The defaults. Each MIME type belongs to the first associated type that has it.
-    std::map<std::string, std::optional<std::size_t>> owners;
-    for (std::size_t i = 0; i < kTypeCount; ++i)
-        for (const std::string& mimeType : types[i].mimeTypes) {
-            auto& owner = owners[mimeType];
-            if (!owner && types[i].associated) owner = i;
-        }
-
+    const std::string id(kPlayerEntryId);
     const fs::path listFile = mimeAppsFile();
     bool exists = false;
     const auto text = readWhole(listFile, &exists);
     std::optional<KeyFileLines> list = text ? KeyFileLines::parse(*text) : std::nullopt;
-    // A file the user made read-only stays as it is.
-    // (the mode bits too: rights that ignore them must not override the user's wish).
-    if (exists && (::access(listFile.c_str(), W_OK) != 0 ||
-                   (fs::status(listFile).permissions() & fs::perms::owner_write) == fs::perms::none))
-        list.reset();
-    if (list) {
+    const bool wanted = std::any_of(owned.begin(), owned.end(), [](const auto& o) { return o.second; });
+    if (!list) {
+        if (wanted) outcome.problem = listFile.string() + " cannot be read as a list of default applications";
+    } else {
         // What to remember (a value) or forget (nullopt), once the list has been written.
         std::vector<std::pair<std::string, std::optional<std::string>>> remember;
-        for (const auto& [mimeType, owner] : owners) {
+        for (const auto& [mimeType, ours] : owned) {
             const std::string current = list->get(kDefaultGroup, mimeType).value_or("");
             const auto currentItems = SplitList(current);
             const bool currentIsOurs = !currentItems.empty() && isOurEntry(currentItems.front());
             const auto addedBefore = SplitList(list->get(kAddedGroup, mimeType).value_or(""));
             auto added = addedBefore;
-            std::erase_if(added, [](const std::string& id) { return isOurEntry(id); });
+            // The entry lists every type itself; earlier versions added theirs here.
+            std::erase_if(added, [](const std::string& item) { return isOurEntry(item); });
             // A value remembered means this MIME type was taken over already: a default the user
             // chose since then is theirs and stays.
             const std::string remembered =
                 reader.ReadRegString(registry::kCurrentUser, kPreviousDefaultsKey, mimeType, "\x01");
             const bool claimed = remembered != "\x01";
-            if (owner) {
-                const std::string id = entryId(*owner);
+            if (ours) {
                 if (!claimed) {
                     remember.emplace_back(mimeType, currentIsOurs ? "" : current);
                     list->set(kDefaultGroup, mimeType, id + ";");
                 } else if (currentIsOurs && currentItems.front() != id) {
                     list->set(kDefaultGroup, mimeType, id + ";");
                 }
-                added.insert(added.begin(), id);
             } else {
                 if (currentIsOurs) {
                     if (!claimed || remembered.empty())
@@ -304,8 +257,21 @@ void XdgBridge::sync() {
             }
         }
         const std::string updated = list->text();
-        const bool written = updated == *text ||
-                             !sys::WriteFileAtomically(listFile, updated, sys::SystemFileCalls(), 0644);
+        bool written = updated == *text;
+        // A file the user made read-only stays as it is (the mode bits too: rights that ignore
+        // them must not override the user's wish).
+        if (!written && exists &&
+            (::access(listFile.c_str(), W_OK) != 0 ||
+             (fs::status(listFile).permissions() & fs::perms::owner_write) == fs::perms::none)) {
+            outcome.problem = listFile.string() + " is read-only";
+        } else if (!written) {
+            std::error_code ignored;
+            fs::create_directories(listFile.parent_path(), ignored);
+            if (const auto error = sys::WriteFileAtomically(listFile, updated, sys::SystemFileCalls(), 0644))
+                outcome.problem = listFile.string() + ": " + error->code.message();
+            else
+                written = true;
+        }
         for (const auto& [mimeType, previous] : written ? remember : decltype(remember){}) {
             if (previous)
                 reader.WriteRegString(registry::kCurrentUser, kPreviousDefaultsKey, mimeType, *previous);
@@ -314,9 +280,22 @@ void XdgBridge::sync() {
         }
     }
 
-    for (std::size_t i = 0; i < kTypeCount; ++i)
-        if (!types[i].associated) entriesChanged |= removeFile(entryFile(i));
+    if (!registered) {
+        entriesChanged |= removeFile(playerEntryFile());
+        entriesChanged |= removeFile(addEntryFile());
+    }
     if (entriesChanged) runTool("update-desktop-database", folders_.dataHome / "applications");
+
+    // Told once: the same problem at the next start says nothing more.
+    const std::string told = reader.ReadRegString(registry::kCurrentUser, kProblemKey, kProblemValue, "");
+    outcome.newProblem = !outcome.problem.empty() && outcome.problem != told;
+    if (outcome.problem != told) {
+        if (outcome.problem.empty())
+            reader.DeleteRegValue(registry::kCurrentUser, kProblemKey, kProblemValue);
+        else
+            reader.WriteRegString(registry::kCurrentUser, kProblemKey, kProblemValue, outcome.problem);
+    }
+    return outcome;
 }
 
 }  // namespace korvel::filetypes

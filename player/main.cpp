@@ -158,8 +158,16 @@ int main(int argc, char** argv) {
     sys::OpticalDriveSource drives;
     // The file associations, brought to the desktop's menus and defaults whenever they change.
     filetypes::XdgBridge bridge(registry, filetypes::XdgFolders::fromEnvironment());
-    filetypes::Associations associations(registry, env.programFolder + "korvel", env.programFolder,
-                                         [&bridge] { bridge.sync(); });
+    // A desktop that cannot follow (a read-only mimeapps.list) is told once, when the window shows.
+    filetypes::Associations associations(registry, env.programFolder + "korvel", env.programFolder, [&] {
+        const auto outcome = bridge.sync();
+        if (outcome.newProblem)
+            QTimer::singleShot(0, &window, [&messages, problem = outcome.problem] {
+                messages.showMessage("The desktop's file associations could not be changed: " + problem,
+                                     common::MessageIcon::Exclamation, core::kApplicationTitle);
+            });
+        return outcome.inLine();
+    });
     // The desktop's screen saver is held off on the session bus while video plays.
     app::ScreenSaverInhibitor screenSaver;
 

@@ -59,6 +59,10 @@ std::filesystem::path RegistryStore::defaultFolder() {
     return base / "korvel" / "registry";
 }
 
+const char* RegistryStore::titleOf(Root root) {
+    return root == Root::ClassesRoot ? "HKEY_CLASSES_ROOT" : "HKEY_CURRENT_USER";
+}
+
 std::filesystem::path RegistryStore::fileOf(Root root) const {
     return folder_ / (root == Root::ClassesRoot ? "HKEY_CLASSES_ROOT.txt" : "HKEY_CURRENT_USER.txt");
 }
@@ -126,23 +130,31 @@ Status RegistryStore::load(Root root, KeyNode& tree, bool& writable, FileStamp& 
 }
 
 Status RegistryStore::modify(Root root, const std::function<Status(KeyNode& tree)>& change) {
+    std::lock_guard batchGuard(batchMutex_);
+    if (batchLock_) {
+        KeyNode* tree = nullptr;
+        if (const Status status = batchTree(root, tree); status != Status::Success) return status;
+        return change(*tree);
+    }
     if (const Status status = ensureFolder(folder_); status != Status::Success) return status;
     FolderLock lock;
     if (const Status status = lock.acquire(folder_ / kLockFileName); status != Status::Success)
         return status;
 
     // Re-read under the lock: another process may have written since this one last looked.
-    const char* title = root == Root::ClassesRoot ? "HKEY_CLASSES_ROOT" : "HKEY_CURRENT_USER";
     KeyNode tree;
     bool writable = true;
     FileStamp stamp;
     std::string before;
     if (const Status status = load(root, tree, writable, stamp, before); status != Status::Success)
         return status;
-    if (!writable) before = formatRegistryText(tree, title);  // what this store holds of it
+    if (!writable) before = formatRegistryText(tree, titleOf(root));  // what this store holds of it
     if (const Status status = change(tree); status != Status::Success) return status;
+    return save(root, std::move(tree), before, writable, stamp);
+}
 
-    const std::string after = formatRegistryText(tree, title);
+Status RegistryStore::save(Root root, KeyNode tree, const std::string& before, bool writable, FileStamp stamp) {
+    const std::string after = formatRegistryText(tree, titleOf(root));
     if (after == before) return Status::Success;
     if (after.size() > kMaxFileBytes) return Status::CantWrite;
     auto changed = std::make_shared<const KeyNode>(std::move(tree));
@@ -162,11 +174,56 @@ Status RegistryStore::modify(Root root, const std::function<Status(KeyNode& tree
     return Status::RegistryCorrupt;
 }
 
+Status RegistryStore::batchTree(Root root, KeyNode*& tree) const {
+    std::optional<Pending>& pending = pending_[static_cast<int>(root)];
+    if (!pending) {
+        Pending fresh{std::make_shared<KeyNode>()};
+        if (const Status status = load(root, *fresh.tree, fresh.writable, fresh.stamp, fresh.before);
+            status != Status::Success)
+            return status;
+        if (!fresh.writable) fresh.before = formatRegistryText(*fresh.tree, titleOf(root));
+        pending = std::move(fresh);
+    }
+    tree = pending->tree.get();
+    return Status::Success;
+}
+
+Status RegistryStore::readTree(Root root, std::shared_ptr<const KeyNode>& tree) const {
+    std::lock_guard batchGuard(batchMutex_);
+    if (!batchLock_) return view(root, tree);
+    KeyNode* pending = nullptr;
+    if (const Status status = batchTree(root, pending); status != Status::Success) return status;
+    tree = pending_[static_cast<int>(root)]->tree;
+    return Status::Success;
+}
+
+RegistryStore::Batch::Batch(RegistryStore& store) : store_(store) {
+    store_.batchMutex_.lock();
+    if (store_.batchDepth_++ > 0 || ensureFolder(store_.folder_) != Status::Success) return;
+    // Without the lock the changes are saved one by one, as outside a batch.
+    if (store_.batchLock_.emplace().acquire(store_.folder_ / kLockFileName) != Status::Success)
+        store_.batchLock_.reset();
+}
+
+RegistryStore::Batch::~Batch() {
+    if (--store_.batchDepth_ == 0) {
+        for (const Root root : {Root::ClassesRoot, Root::CurrentUser}) {
+            std::optional<Pending>& pending = store_.pending_[static_cast<int>(root)];
+            if (!pending) continue;
+            (void)store_.save(root, std::move(*pending->tree), pending->before, pending->writable, pending->stamp);
+            pending.reset();
+        }
+        store_.batchLock_.reset();
+    }
+    store_.batchMutex_.unlock();
+}
+
 Status RegistryStore::inspect(Key key, const std::function<Status(const KeyNode& node)>& read) const {
     OpenKey open;
     if (const Status status = resolve(key, Access::Read, open); status != Status::Success) return status;
+    std::lock_guard batchGuard(batchMutex_);  // the tree read stays the batch's while in use
     std::shared_ptr<const KeyNode> tree;
-    if (const Status status = view(open.root, tree); status != Status::Success) return status;
+    if (const Status status = readTree(open.root, tree); status != Status::Success) return status;
     const KeyNode* node = findKey(*tree, open.path);
     return node ? read(*node) : Status::KeyDeleted;
 }
@@ -207,8 +264,9 @@ Status RegistryStore::openKey(Key parent, std::string_view subKey, Access access
     const auto names = splitKeyPath(subKey);
     if (!names || open.path.size() + names->size() > kMaxKeyDepth) return Status::InvalidParameter;
 
+    std::lock_guard batchGuard(batchMutex_);  // the tree read stays the batch's while in use
     std::shared_ptr<const KeyNode> tree;
-    if (const Status status = view(open.root, tree); status != Status::Success) return status;
+    if (const Status status = readTree(open.root, tree); status != Status::Success) return status;
     const KeyNode* node = findKey(*tree, open.path);
     if (!node) return Status::KeyDeleted;
     if (!findKey(*node, *names)) return Status::NotFound;

@@ -77,6 +77,21 @@ public:
     [[nodiscard]] Status enumKey(Key key, std::size_t index, std::string& name) const;
     [[nodiscard]] Status enumValue(Key key, std::size_t index, std::string& name, Value& value) const;
 
+    // While a Batch of the store lives, its changes are made in memory under the folder's lock
+    // and saved once, when the outermost Batch ends: a run of changes costs one write of each
+    // root's file rather than one each, and other processes see all of them or none. Calls from
+    // other threads wait until it ends.
+    class Batch {
+    public:
+        explicit Batch(RegistryStore& store);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        RegistryStore& store_;
+    };
+
 private:
     enum class Root { ClassesRoot, CurrentUser };
     struct OpenKey {
@@ -92,8 +107,16 @@ private:
     Status view(Root root, std::shared_ptr<const KeyNode>& tree) const;
     // The same as a tree of its own to change, whether the file may be written, and what it held.
     Status load(Root root, KeyNode& tree, bool& writable, FileStamp& stamp, std::string& text) const;
-    // Runs `change` on the freshly read tree under the lock and saves the result if it changed.
+    // Runs `change` on the freshly read tree under the lock and saves the result if it changed
+    // (during a Batch: on the batch's tree, saved when it ends).
     Status modify(Root root, const std::function<Status(KeyNode& tree)>& change);
+    // Writes the root's tree, whose text was `before` when read (see modify).
+    Status save(Root root, KeyNode tree, const std::string& before, bool writable, FileStamp stamp);
+    static const char* titleOf(Root root);  // the file's first line
+    // The tree reads see: during a batch its tree, read from the file once; else view()'s.
+    Status readTree(Root root, std::shared_ptr<const KeyNode>& tree) const;
+    // The batch's tree of the root, read at its first use (batchMutex_ held, batchLock_ set).
+    Status batchTree(Root root, KeyNode*& tree) const;
     // Reads the key's tree and hands `read` the key itself.
     Status inspect(Key key, const std::function<Status(const KeyNode& node)>& read) const;
 
@@ -117,6 +140,17 @@ private:
     std::optional<Held> held_[2];  // by Root
     mutable std::mutex parsedMutex_;  // guards parsed_; held while parsing, so one thread parses
     mutable std::optional<Parsed> parsed_[2];  // by Root
+    // A batch's state: the folder's lock, and each root's tree as read at its first change.
+    struct Pending {
+        std::shared_ptr<KeyNode> tree;
+        std::string before;
+        bool writable = true;
+        FileStamp stamp;
+    };
+    mutable std::recursive_mutex batchMutex_;  // held by a batch while it lives; guards the below
+    int batchDepth_ = 0;
+    std::optional<FolderLock> batchLock_;  // set while a batch holds the folder's lock
+    mutable std::optional<Pending> pending_[2];  // by Root
     std::unordered_map<std::uint32_t, OpenKey> handles_;
     std::uint32_t nextHandle_ = 1;
 };

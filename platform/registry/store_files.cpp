@@ -142,7 +142,10 @@ void removeStaleTemporaryFiles(const std::filesystem::path& file) {
 }
 
 FolderLock::~FolderLock() {
-    if (fd_ >= 0) ::close(fd_);  // closing releases the flock
+    if (fd_ < 0) return;
+    // Unlocked first: a child forked meanwhile shares the lock through its copy of the descriptor.
+    ::flock(fd_, LOCK_UN);
+    ::close(fd_);
 }
 
 Status FolderLock::acquire(const std::filesystem::path& lockFile) {

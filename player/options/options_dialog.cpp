@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QSignalBlocker>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -221,6 +222,16 @@ void OptionsDialog::buildAssociationsPage() {
     LstViewIcons_->setIconSize(QSize(24, 24));
     LstViewIcons_->setSpacing(1);
     LstViewIcons_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Types sharing a MIME type are one choice on the desktop: a tick or untick takes them all.
+    connect(LstViewIcons_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        const int row = LstViewIcons_->row(item);
+        if (row < 0 || row >= static_cast<int>(filetypes::kTypeCount)) return;
+        const CheckMarks now = values().checked;
+        const CheckMarks together = TickType(now, static_cast<std::size_t>(row), item->checkState() == Qt::Checked);
+        if (together == now) return;
+        const QSignalBlocker quiet(LstViewIcons_);
+        setCheckMarks(together);
+    });
     // The list buttons' texts lie on their faces: the mouse goes through to the face.
     const auto text = [&](Control control, const QString& caption) {
         add(control, makeLabel(this, ControlName(control), caption));

@@ -50,6 +50,11 @@ core::Settings ApplyControls(const FormValues& v, core::Settings s) {
     return s;
 }
 
+CheckMarks TickType(CheckMarks checked, std::size_t index, bool on) {
+    for (const std::size_t type : filetypes::TypesSharingMimeType(index)) checked[type] = on;
+    return checked;
+}
+
 CheckMarks PressListButton(ListButton button, CheckMarks checked) {
     switch (button) {
         case ListButton::SelectAll: checked.fill(true); break;

@@ -41,6 +41,10 @@ FormValues FillControls(const core::Settings& settings);
 // show keep their values.
 core::Settings ApplyControls(const FormValues& values, core::Settings settings);
 
+// The check marks with type `index` ticked (on) or unticked, and with it every type that shares
+// its MIME type.
+CheckMarks TickType(CheckMarks checked, std::size_t index, bool on);
+
 enum class ListButton { SelectAll, DeselectAll, AudioFiles, VideoFiles };
 // The check marks after a press of a list button.
 CheckMarks PressListButton(ListButton button, CheckMarks checked);

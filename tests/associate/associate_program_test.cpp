@@ -71,18 +71,10 @@ TEST_F(AssociateProgram, AssociatesEveryTypeOnTheDesktopAndGivesThePreviousDefau
     const ProgramRun associated = associate({"/Associate"});
     EXPECT_EQ(associated.exitCode, 0);
     EXPECT_EQ(associated.output, "") << "a first association asks nothing and says nothing";
-    std::set<std::string> claimed;
-    for (std::size_t i = 0; i < kTypeCount; ++i)
-        for (const std::string& type : MimeTypesOf(i)) {
-            if (claimed.insert(type).second) {
-                EXPECT_EQ(RunTool({"xdg-mime", "query", "default", type}),
-                          "korvel-" + std::string(FileTypes()[i].name) + ".desktop")
-                    << type;
-            }
-        }
-    const std::string entry = ReadBytes(folders_.dataHome / "applications" / "korvel-mkv.desktop");
+    for (const std::string& type : known) EXPECT_EQ(RunTool({"xdg-mime", "query", "default", type}), "korvel.desktop") << type;
+    const std::string entry = ReadBytes(folders_.dataHome / "applications" / "korvel.desktop");
     EXPECT_NE(entry.find("Exec=" KORVEL_PROGRAM_DIR "/korvel %f\n"), std::string::npos) << entry;
-    EXPECT_NE(entry.find("Icon=" KORVEL_PROGRAM_DIR "/icons/mkv.ico\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("Icon=" KORVEL_PROGRAM_DIR "/images/About.png\n"), std::string::npos) << entry;
 
     const std::string before = store();
     EXPECT_EQ(associate({"/associate"}).output, "");
@@ -97,8 +89,8 @@ TEST_F(AssociateProgram, AssociatesEveryTypeOnTheDesktopAndGivesThePreviousDefau
     const std::string after = store();
     EXPECT_EQ(after.find("\\shell"), std::string::npos) << after;
     EXPECT_EQ(after.find("DefaultIcon"), std::string::npos) << after;
-    for (std::size_t i = 0; i < kTypeCount; ++i)
-        EXPECT_FALSE(fs::exists(folders_.dataHome / "applications" / ("korvel-" + std::string(FileTypes()[i].name) + ".desktop")));
+    for (const char* entry : {"korvel.desktop", "korvel_playlist_add.desktop"})
+        EXPECT_FALSE(fs::exists(folders_.dataHome / "applications" / entry)) << entry;
 
     // The classes are known now, so associating again has to ask; with nobody to ask it is No.
     const ProgramRun unanswered = associate({"/Associate"});

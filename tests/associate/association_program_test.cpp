@@ -3,9 +3,12 @@
 
 #include "associate/association_program.h"
 #include "filetypes/file_types.h"
+#include "player/core/settings/settings_file.h"
 #include "tests/registry/registry_test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace korvel::associate {
 namespace {
@@ -20,7 +23,10 @@ protected:
     void SetUp() override {
         RegistryTest::SetUp();
         store_.emplace(folder_);
-        associations_.emplace(*store_, "/opt/korvel/korvel", "/opt/korvel/", [this] { ++notifications_; });
+        associations_.emplace(*store_, "/opt/korvel/korvel", "/opt/korvel/", [this] {
+            ++notifications_;
+            return true;
+        });
     }
     std::string get(const std::string& key, const std::string& name = "") {
         return registry::testing::get(*store_, kClassesRoot, key, name);
@@ -29,8 +35,8 @@ protected:
         ASSERT_EQ(registry::testing::put(*store_, kClassesRoot, key, "", data), registry::Status::Success);
     }
     // Runs the program's rules; the question asked, if any, is kept and answered with `answer`.
-    void run(const std::string& arguments, bool answer = true) {
-        RunAssociationProgram(arguments, *associations_, [&](const std::string& question) {
+    bool run(const std::string& arguments, bool answer = true) {
+        return RunAssociationProgram(arguments, *associations_, [&](const std::string& question) {
             questions_.push_back(question);
             return answer;
         });
@@ -78,6 +84,34 @@ TEST_F(AssociationProgramTest, LostTypesAreNamedInTheQuestion) {
     run("/Associate", true);
     EXPECT_TRUE(allOurs());
     EXPECT_EQ(get(".wav", "OldAss"), "Other.wav");
+}
+
+TEST_F(AssociationProgramTest, TypesSharingAMimeTypeAreLostTogether) {
+    run("/Associate");
+    put(".m4v", "Other.m4v");
+    run("/Associate", false);
+    ASSERT_EQ(questions_.size(), 1u);
+    EXPECT_EQ(questions_[0], std::string(kLostQuestion) + "\r\n mp4  m4v ");
+}
+
+// The player applies its flags at every start: they must say what the program did.
+TEST_F(AssociationProgramTest, ThePlayersFlagsAreSetToWhatItDid) {
+    const std::filesystem::path config = root_ / "Config.cfg";
+    core::Settings settings;
+    settings.AssociationFlags[3] = 1;
+    ASSERT_FALSE(core::WriteSettingsFile(config, settings));
+    ASSERT_TRUE(run("/Associate"));
+    SetPlayerFlags(config, *associations_);
+    auto flags = core::ReadSettingsFile(config)->AssociationFlags;
+    EXPECT_TRUE(std::all_of(flags.begin(), flags.end(), [](std::int16_t f) { return f == 1; }));
+    ASSERT_TRUE(run("/DeAssociate"));
+    SetPlayerFlags(config, *associations_);
+    flags = core::ReadSettingsFile(config)->AssociationFlags;
+    EXPECT_TRUE(std::all_of(flags.begin(), flags.end(), [](std::int16_t f) { return f == 0; }));
+    EXPECT_EQ(core::ReadSettingsFile(config)->SnapshotPrefix, settings.SnapshotPrefix) << "the rest stays";
+
+    SetPlayerFlags(root_ / "missing" / "Config.cfg", *associations_);
+    EXPECT_FALSE(std::filesystem::exists(root_ / "missing")) << "no settings file is made";
 }
 
 TEST_F(AssociationProgramTest, DeassociationGivesBackWhatIsStillOursAndRemovesTheVerbs) {

@@ -28,7 +28,10 @@ protected:
     void SetUp() override {
         RegistryTest::SetUp();
         store_.emplace(folder_);
-        associations_.emplace(*store_, kProgram, "/opt/My Player/", [this] { ++notifications_; });
+        associations_.emplace(*store_, kProgram, "/opt/My Player/", [this] {
+            ++notifications_;
+            return desktopFollows_;
+        });
     }
     std::string get(Key root, const std::string& key, const std::string& name = "") {
         return registry::testing::get(*store_, root, key, name);
@@ -41,6 +44,7 @@ protected:
     std::optional<registry::RegistryStore> store_;
     std::optional<Associations> associations_;
     int notifications_ = 0;
+    bool desktopFollows_ = true;
 };
 
 TEST(FileTypeTable, RowsFollowTheTableNamingRules) {
@@ -146,6 +150,8 @@ TEST_F(AssociationsTest, ApplyingClearFlagsLeavesNoExtensionOursButKeepsTheClass
     flags.fill(1);
     associations_->ApplyAssociations(flags);
     EXPECT_EQ(notifications_, 1) << "one notification for the whole batch";
+    EXPECT_EQ(get(kClassesRoot, std::string(kApplicationKey) + "\\shell\\Add To Playlist\\command"),
+              kQuoted + " %1 *Add");
     flags.fill(0);
     associations_->ApplyAssociations(flags);
     EXPECT_EQ(notifications_, 2);
@@ -154,8 +160,37 @@ TEST_F(AssociationsTest, ApplyingClearFlagsLeavesNoExtensionOursButKeepsTheClass
         EXPECT_EQ(get(kClassesRoot, ClassName(i)), ClassDescription(i));
         EXPECT_EQ(get(kClassesRoot, ClassName(i) + "\\DefaultIcon"), IconFile("/opt/My Player/", i));
     }
+    const auto stamp = std::filesystem::last_write_time(classesFile());
     associations_->ApplyAssociations(flags);
-    EXPECT_EQ(notifications_, 2) << "nothing changed, nothing announced";
+    EXPECT_EQ(notifications_, 3) << "the desktop is checked against the store at every apply";
+    EXPECT_EQ(std::filesystem::last_write_time(classesFile()), stamp) << "nothing changed, nothing written";
+    EXPECT_NE(get(kClassesRoot, std::string(kApplicationKey) + "\\shell\\open\\command"), kMissing)
+        << "the application stays registered";
+}
+
+// The store never says "associated" while the desktop opens the files with another program.
+TEST_F(AssociationsTest, WhatTheDesktopCouldNotFollowIsGivenBack) {
+    put(kClassesRoot, ".mkv", "", "Other.mkv");
+    associations_->AssociateType(4);
+    const std::string before = get(kClassesRoot, ".mp3");
+    desktopFollows_ = false;
+    std::array<std::int16_t, kTypeCount> flags{};
+    flags[3] = flags[4] = 1;
+    associations_->ApplyAssociations(flags);
+    EXPECT_EQ(get(kClassesRoot, ".mkv"), "Other.mkv");
+    EXPECT_EQ(get(kCurrentUser, userKey(".mkv"), "ProgID"), "");
+    EXPECT_TRUE(associations_->IsAssociated(".mp3", "Korvel.mp3")) << "associated before: stays";
+    desktopFollows_ = true;
+    associations_->ApplyAssociations(flags);
+    EXPECT_TRUE(associations_->IsAssociated(".mkv", "Korvel.mkv"));
+    EXPECT_EQ(get(kClassesRoot, ".mkv", "OldAss"), "Other.mkv");
+}
+
+TEST(FileTypeTable, TypesSharingAMimeTypeAreOneChoice) {
+    EXPECT_EQ(TypesSharingMimeType(6), (std::vector<std::size_t>{5, 6, 7}));
+    EXPECT_EQ(TypesSharingMimeType(10), (std::vector<std::size_t>{9, 10}));
+    EXPECT_EQ(TypesSharingMimeType(3), (std::vector<std::size_t>{3}));
+    EXPECT_TRUE(TypesSharingMimeType(24).empty());
 }
 
 TEST_F(AssociationsTest, IndexesOutsideTheTableDoNothing) {

@@ -80,8 +80,10 @@ protected:
         xdotool({"click", "1"});
     }
     std::optional<core::Settings> saved() { return core::ReadSettingsFile(sandbox.configFile()); }
-    fs::path entry(const char* name) const {
-        return sandbox.home() / ".local/share/applications" / (std::string("korvel-") + name + ".desktop");
+    // Whether the desktop opens the MIME type with the player (its default in mimeapps.list).
+    bool ours(const std::string& mimeType) const {
+        return ReadBytes(sandbox.home() / ".config/mimeapps.list").find("\n" + mimeType + "=korvel.desktop;") !=
+               std::string::npos;
     }
 
 };
@@ -96,7 +98,7 @@ TEST_F(OptionsInPlayer, ApplySavesAndAssociatesAtOnceAndCancelKeepsIt) {
     ASSERT_FALSE(dialog.isEmpty()) << sandbox.log(pid);
     click(dialog, options::kPlayerPage, options::kHitSecondTab);
     click(dialog, options::kAssociationsPage, options::kHitSelectAll);
-    EXPECT_FALSE(fs::exists(entry("mkv"))) << "nothing is applied before Apply";
+    EXPECT_FALSE(ours("video/x-matroska")) << "nothing is applied before Apply";
     click(dialog, options::kAssociationsPage, options::kHitApply);
 
     const auto allFlags = [&](std::int16_t value) {
@@ -104,7 +106,7 @@ TEST_F(OptionsInPlayer, ApplySavesAndAssociatesAtOnceAndCancelKeepsIt) {
         return s && std::ranges::all_of(s->AssociationFlags, [&](std::int16_t flag) { return flag == value; });
     };
     ASSERT_TRUE(PlayerSandbox::waitFor([&] { return allFlags(1); }, 20s)) << sandbox.log(pid);
-    EXPECT_TRUE(fs::exists(entry("mkv")) && fs::exists(entry("mp3"))) << "associated before the file was saved";
+    EXPECT_TRUE(ours("video/x-matroska") && ours("audio/mpeg")) << "associated before the file was saved";
     EXPECT_FALSE(window(pid, QStringLiteral("Options")).isEmpty()) << "Apply leaves the dialog open";
 
     click(dialog, options::kAssociationsPage, options::kHitCancel);
@@ -114,7 +116,7 @@ TEST_F(OptionsInPlayer, ApplySavesAndAssociatesAtOnceAndCancelKeepsIt) {
                 .isEmpty();
         },
         10s));
-    EXPECT_TRUE(fs::exists(entry("mkv"))) << "Cancle keeps what was applied";
+    EXPECT_TRUE(ours("video/x-matroska")) << "Cancel keeps what was applied";
     EXPECT_TRUE(allFlags(1));
 
     // Opened again, the dialog shows the applied marks; clearing them gives the types back.
@@ -125,7 +127,7 @@ TEST_F(OptionsInPlayer, ApplySavesAndAssociatesAtOnceAndCancelKeepsIt) {
     click(again, options::kAssociationsPage, options::kHitDeselectAll);
     click(again, options::kAssociationsPage, options::kHitOk);
     EXPECT_TRUE(PlayerSandbox::waitFor([&] { return allFlags(0); }, 20s)) << sandbox.log(pid);
-    EXPECT_FALSE(fs::exists(entry("mkv")));
+    EXPECT_FALSE(ours("video/x-matroska"));
     EXPECT_EQ(status(), QStringLiteral("Playing")) << "the player played on meanwhile";
 }
 

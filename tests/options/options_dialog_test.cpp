@@ -153,15 +153,16 @@ TEST_F(OptionsDialogTest, ApplyHandsTheEditedValuesOverAndCancleKeepsThem) {
     child<QCheckBox>(*dialog, "SSCShowIn")->setChecked(true);
     child<QRadioButton>(*dialog, "SSODonT")->setChecked(true);
     child<QRadioButton>(*dialog, "SSOptBottom")->setChecked(true);
+    // .mpeg shares its MIME type with .mpg and .mpe: the three are one choice on the desktop.
     list(*dialog).item(7)->setCheckState(Qt::Checked);
+    EXPECT_EQ(checkedTypes(*dialog), (std::vector<int>{4, 5, 6, 7}));
     clickFace(*dialog, kHitApply);
     ASSERT_EQ(host.applied.size(), 1u);
     const core::Settings& applied = host.applied.front();
     EXPECT_EQ(applied.ShowIn, 1);
     EXPECT_EQ(applied.TitleDisplay, 2);
     EXPECT_EQ(applied.PlaylistPosition, 3);
-    EXPECT_EQ(applied.AssociationFlags[7], 1);
-    EXPECT_EQ(applied.AssociationFlags[4], 1);
+    for (const std::size_t type : {4, 5, 6, 7}) EXPECT_EQ(applied.AssociationFlags[type], 1) << type;
     // What the dialog does not show comes back as it was loaded.
     EXPECT_EQ(applied.Language, "English");
     EXPECT_EQ(applied.SnapshotPrefix, "IMG_");
@@ -181,7 +182,9 @@ TEST_F(OptionsDialogTest, ApplyHandsTheEditedValuesOverAndCancleKeepsThem) {
     auto again = open();
     EXPECT_TRUE(child<QCheckBox>(*again, "SSCShowIn")->isChecked());
     EXPECT_TRUE(child<QRadioButton>(*again, "SSODonT")->isChecked());
-    EXPECT_EQ(checkedTypes(*again), (std::vector<int>{4, 7}));
+    EXPECT_EQ(checkedTypes(*again), (std::vector<int>{4, 5, 6, 7}));
+    list(*again).item(5)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(checkedTypes(*again), (std::vector<int>{4}));
 }
 
 TEST_F(OptionsDialogTest, OkAppliesThenCloses) {

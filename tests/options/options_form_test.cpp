@@ -167,5 +167,22 @@ TEST(OptionsForm, ListButtonsSetFixedSelections) {
             EXPECT_EQ(Checked(PressListButton(c.button, from)), c.checked) << static_cast<int>(c.button);
 }
 
+// One MIME type, several extensions: one choice on the desktop, so one tick.
+TEST(OptionsForm, TypesSharingAMimeTypeAreTickedTogether) {
+    const struct {
+        std::size_t type;
+        std::set<int> checked;
+    } cases[] = {{9, {9, 10}}, {10, {9, 10}}, {6, {5, 6, 7}}, {16, {14, 16}}, {18, {17, 18}}, {3, {3}}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(Checked(TickType({}, c.type, true)), c.checked) << c.type;
+        CheckMarks all{};
+        all.fill(true);
+        std::set<int> left;
+        for (int i = 0; i < 24; ++i)
+            if (!c.checked.contains(i)) left.insert(i);
+        EXPECT_EQ(Checked(TickType(all, c.type, false)), left) << c.type;
+    }
+}
+
 }  // namespace
 }  // namespace korvel::options

@@ -67,11 +67,12 @@ layout)
   ;;
 
 desktop_entry)
-  desktop-file-validate "$desktop" || fail "desktop-file-validate"
+  add=$root/usr/share/applications/korvel_playlist_add.desktop
+  desktop-file-validate "$desktop" "$add" || fail "desktop-file-validate"
   grep -qx 'Exec=korvel %f' "$desktop" || fail "the entry does not open one file with korvel"
-  # "Add To Playlist" runs the player's add-only form.
-  sed -n '/^\[Desktop Action AddToPlaylist\]/,$p' "$desktop" | grep -qx 'Exec=korvel %f "\*Add"' \
-    || fail "the Add To Playlist action does not run the add-only form"
+  # "Add to Korvel Playlist" runs the player's add-only form, for the same types.
+  grep -qx 'Exec=korvel %f "\*Add"' "$add" || fail "the Add to Korvel Playlist entry does not run the add-only form"
+  cmp <(grep '^MimeType=' "$desktop") <(grep '^MimeType=' "$add") || fail "the two entries list other types"
   # Each extension of the player's types has a MIME type the entry lists, in the system's
   # database with the package's declarations added (the globs shared-mime-info compiles).
   mime=$root/mime

@@ -120,11 +120,11 @@ TEST_F(InstalledPlayer, ToolsWorkThroughTheirLinks) {
 
     // Without a display nor a terminal it asks nothing: the first association asks no question.
     EXPECT_EQ(run("korvel-associate", {QStringLiteral("/Associate")}, output), 0) << output.toStdString();
-    const fs::path entry = sandbox.home() / ".local/share/applications/korvel-mkv.desktop";
+    const fs::path entry = sandbox.home() / ".local/share/applications/korvel.desktop";
     const std::string text = ReadBytes(entry);
     EXPECT_NE(text.find("Exec=" + (programFolder() / "korvel").string() + " %f\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("Icon=" + (programFolder() / "icons/mkv.ico").string() + "\n"), std::string::npos) << text;
-    EXPECT_NE(ReadBytes(sandbox.home() / ".config/mimeapps.list").find("video/x-matroska=korvel-mkv.desktop;"),
+    EXPECT_NE(text.find("Icon=" + (programFolder() / "images/About.png").string() + "\n"), std::string::npos) << text;
+    EXPECT_NE(ReadBytes(sandbox.home() / ".config/mimeapps.list").find("video/x-matroska=korvel.desktop;"),
               std::string::npos);
     EXPECT_EQ(run("korvel-associate", {QStringLiteral("/DeAssociate")}, output), 0) << output.toStdString();
     EXPECT_FALSE(fs::exists(entry));

@@ -93,5 +93,44 @@ TEST_F(ConcurrentWriters, TwoProcessesWritingDistinctKeysLoseNothing) {
     EXPECT_EQ(strayFiles(), std::vector<std::string>{});
 }
 
+// A batch's changes are this store's at once and the file's when the outermost batch ends, in
+// one write; another process writing meanwhile waits for it, and nothing is lost.
+TEST_F(ConcurrentWriters, ABatchIsSavedOnceAndAnotherWriterWaitsForIt) {
+    RegistryStore writer(folder_);
+    RegistryStore reader(folder_);
+    ASSERT_EQ(put(writer, kCurrentUser, "Before", "", "0"), Status::Success);
+    const std::string saved = readBytes(userFile());
+    pid_t other = -1;
+    {
+        RegistryStore::Batch batch(writer);
+        {
+            RegistryStore::Batch inner(writer);
+            ASSERT_EQ(put(writer, kCurrentUser, "Batch\\One", "", "1"), Status::Success);
+        }
+        ASSERT_EQ(put(writer, kCurrentUser, "Batch\\Two", "", "2"), Status::Success);
+        ASSERT_EQ(put(writer, kClassesRoot, ".mkv", "", "Korvel.mkv"), Status::Success);
+        EXPECT_EQ(get(writer, kCurrentUser, "Batch\\One", ""), "1");
+        EXPECT_EQ(get(reader, kCurrentUser, "Batch\\One", ""), "<status 2>") << "not saved before the end";
+        EXPECT_EQ(readBytes(userFile()), saved);
+        EXPECT_FALSE(std::filesystem::exists(classesFile()));
+
+        other = ::fork();
+        ASSERT_GE(other, 0);
+        if (other == 0) {
+            RegistryStore store(folder_);
+            ::_exit(put(store, kCurrentUser, "Other", "", "3") == Status::Success ? 0 : 20);
+        }
+        ::usleep(300 * 1000);
+        EXPECT_EQ(get(reader, kCurrentUser, "Other", ""), "<status 2>") << "the other writer waits";
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+    for (const auto& [path, data] : {std::pair{"Before", "0"}, {"Batch\\One", "1"}, {"Batch\\Two", "2"}, {"Other", "3"}})
+        EXPECT_EQ(get(reader, kCurrentUser, path, ""), data) << path;
+    EXPECT_EQ(get(reader, kClassesRoot, ".mkv", ""), "Korvel.mkv");
+    EXPECT_TRUE(strayFiles().empty());
+}
+
 }  // namespace
 }  // namespace korvel::registry::testing

@@ -2,21 +2,21 @@
 // file-type table and the MIME database say, the way the association bridge writes its own
 // per-user entries.
 //
-//   korvel-desktop-files desktop TEMPLATE OUT   replaces {{mime-types}} (the MimeType value),
-//                                               {{exec-open}} and {{exec-add}} (Exec values)
+//   korvel-desktop-files desktop OUT            the player's entry, korvel.desktop
+//   korvel-desktop-files add OUT                "Add to Korvel Playlist", korvel_playlist_add.desktop
 //   korvel-desktop-files metainfo TEMPLATE OUT  replaces {{media-types}} (<mediatype> lines)
 //   korvel-desktop-files mime OUT               the shared-mime-info package of our own types
 //
 // The MIME database read is the system's: the build runs the tool with XDG_DATA_HOME pointed
 // away from the builder's own additions.
 
+#include "filetypes/desktop_entries.h"
 #include "filetypes/file_types.h"
 #include "filetypes/mimeapps_list.h"
 #include "filetypes/xdg_bridge.h"
 
 #include <QCoreApplication>
 
-#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -26,14 +26,6 @@
 namespace {
 
 using namespace korvel::filetypes;
-
-std::vector<std::string> allMimeTypes() {
-    std::vector<std::string> all;
-    for (std::size_t i = 0; i < kTypeCount; ++i)
-        for (const std::string& type : MimeTypesOf(i))
-            if (std::find(all.begin(), all.end(), type) == all.end()) all.push_back(type);
-    return all;
-}
 
 void replaceAll(std::string& text, const std::string& what, const std::string& with) {
     for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
@@ -54,7 +46,7 @@ bool writeFile(const char* path, const std::string& text) {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: korvel-desktop-files desktop TEMPLATE OUT\n"
+                 "usage: korvel-desktop-files desktop|add OUT\n"
                  "       korvel-desktop-files metainfo TEMPLATE OUT\n"
                  "       korvel-desktop-files mime OUT\n");
     return 2;
@@ -67,23 +59,22 @@ int main(int argc, char** argv) {
     const std::string what = argc > 1 ? argv[1] : "";
     std::string text;
     const char* out = nullptr;
-    if ((what == "desktop" || what == "metainfo") && argc == 4) {
+    if ((what == "desktop" || what == "add") && argc == 3) {
+        // The player's command form, as the bridge writes it: the file, then " *Add" to add only.
+        const std::string program = QuoteProgram("korvel");
+        const EntryParts parts{ExecLine(program + " %1"), ExecLine(program + " %1 *Add"), "korvel", "korvel",
+                               AllMimeTypes()};
+        text = what == "desktop" ? PlayerEntryText(parts) : AddEntryText(parts);
+        out = argv[2];
+    } else if (what == "metainfo" && argc == 4) {
         if (!readFile(argv[2], text)) {
             std::fprintf(stderr, "korvel-desktop-files: cannot read %s\n", argv[2]);
             return 1;
         }
         out = argv[3];
-        if (what == "desktop") {
-            // The player's command form: the file, then " *Add" for "Add To Playlist".
-            const std::string program = QuoteProgram("korvel");
-            replaceAll(text, "{{exec-open}}", ExecLine(program + " %1"));
-            replaceAll(text, "{{exec-add}}", ExecLine(program + " %1 *Add"));
-            replaceAll(text, "{{mime-types}}", JoinList(allMimeTypes()));
-        } else {
-            std::string lines;
-            for (const std::string& type : allMimeTypes()) lines += "    <mediatype>" + type + "</mediatype>\n";
-            replaceAll(text, "{{media-types}}\n", lines);
-        }
+        std::string lines;
+        for (const std::string& type : AllMimeTypes()) lines += "    <mediatype>" + type + "</mediatype>\n";
+        replaceAll(text, "{{media-types}}\n", lines);
     } else if (what == "mime" && argc == 3) {
         std::vector<std::size_t> all(kTypeCount);
         for (std::size_t i = 0; i < kTypeCount; ++i) all[i] = i;
