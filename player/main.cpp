@@ -2,10 +2,12 @@
 // the player itself is put together in player/app/composition.cpp.
 
 #include "platform/system/heap_retention.h"
+#include "player/accessibility/accessibility.h"
 #include "player/app/composition.h"
 #include "player/app/display_platform.h"
 #include "player/core/command_line.h"
 #include "player/core/single_instance.h"
+#include "player/ui/skin_style.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
@@ -46,6 +48,10 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QString::fromLatin1(core::kApplicationTitle));
     // The installed desktop entry: docks and Wayland compositors match the window to it.
     QApplication::setDesktopFileName(QStringLiteral("korvel"));
+    // Every window, the boxes and dialogs included, in the skin's colours.
+    ui::skin::ApplySkinStyle(app);
+    // Before the first widget: screen readers see the drawn chrome and the playlist.
+    accessibility::InstallAccessibleWidgets();
 
     return app::RunPlayer(argumentsText);
 }

@@ -14,6 +14,7 @@
 #include "platform/winsys/qt/qt_shell.h"
 #include "platform/winsys/qt/qt_timer_driver.h"
 #include "platform/winsys/winsys.h"
+#include "player/accessibility/accessibility.h"
 #include "player/app/logind_power.h"
 #include "player/app/options_host.h"
 #include "player/app/preview_workers.h"
@@ -167,6 +168,8 @@ int RunPlayer(const std::string& argumentsText) {
     };
     window.attach(core);
     menus.attach(core);
+    // What a screen reader hears of the player: the sliders' values and the entry that plays.
+    accessibility::AccessibilityBridge accessible(core, window);
     // The count before the after-playing restart or power-off.
     ui::CountdownBox countdownBox;
     countdownBox.attach(core);

@@ -78,7 +78,9 @@ struct CommandDescriptor {
     std::string_view caption;   // the menu bar's; "&" marks the access key
     std::string_view shortcut;  // the menu bar's accelerator ("Ctrl+O", "PgDown", "F1")
     std::string_view keys;      // further keys of the main window, space separated (see KeysOf)
-    std::string_view help;      // the help page's line; "" keeps the command off the page
+    // The help page's line (a command with no key stays off the page), and the description a
+    // screen reader gives of a chrome button that runs the command.
+    std::string_view help;
     PopupPlace popup;
     std::string_view group;     // the choice group of a choice item: one of them is checked
     // Menu keys of this stem followed by a number run this command with that number
@@ -115,12 +117,15 @@ CommandResult ResolveCommand(std::string_view key, CommandArg arg, ResolvedComma
 // Whether a command is possible in the state facts describe (a key of no row: no).
 bool IsPossible(std::string_view key, const PlayerFacts& facts);
 
-// What a chrome button runs; an empty key runs nothing.
+// What a chrome button runs, and what it is called; an empty key runs nothing. The title bar's
+// buttons run no command: the window minimizes, maximizes and closes itself.
 struct ButtonRow {
     ChromeButton button;
     std::string_view onPress;
     std::string_view onRelease;
     std::string_view onClick;
+    std::string_view name;  // its tooltip, and its name for assistive technology
+    bool runsCommand() const { return !onPress.empty() || !onRelease.empty() || !onClick.empty(); }
 };
 std::span<const ButtonRow> ButtonTable();
 const ButtonRow* FindButton(ChromeButton button);

@@ -150,7 +150,7 @@ public:
     const Settings& settings() const { return startup_.settings(); }
     const EngineOptions& engineOptions() const { return startup_.engineOptions(); }
     const std::string& CurrentFile() const { return currentFile_; }
-    bool addingBusy() const { return adding_.busy(); }
+    bool addingBusy() const override { return adding_.busy(); }
     bool PlayOnAdd() const { return startup_.PlayOnAdd(); }
 
     // PlayerOperations: the main window's operations that span rooms, as the command handlers

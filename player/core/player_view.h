@@ -60,6 +60,8 @@ public:
     }
     // The path is in the playlist or on its way there.
     virtual bool HoldsFile(const std::string& path) const = 0;
+    // Files are on their way into the playlist.
+    virtual bool addingBusy() const = 0;
     // The entry the engine was last given; none before the first.
     virtual const PlaylistEntry* currentEntry() const = 0;
     // The playing entry's tracks, and indexes of the ones chosen (-1: none, subtitles off).

@@ -2,6 +2,7 @@
 
 #include "filetypes/file_types.h"
 #include "player/ui/native_position.h"
+#include "player/ui/skin_style.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -22,9 +23,6 @@ namespace korvel::options {
 
 namespace {
 
-const QColor kBackground(0x16, 0x19, 0x1e);
-const QColor kText(0xe6, 0xe8, 0xec);
-const QColor kListBase(0x1d, 0x21, 0x28);
 
 QFont tahoma(double points, bool bold = false) {
     QFont font(QStringLiteral("Tahoma"));
@@ -84,21 +82,9 @@ OptionsDialog::OptionsDialog(const ui::SkinImages& skin, OptionsHost& host, QWid
     setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
     setMouseTracking(true);
     setFont(tahoma(8.25));
-    // Light text on the dark skin, for the labels and the controls alike.
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, kBackground);
-    colours.setColor(QPalette::WindowText, kText);
-    colours.setColor(QPalette::ButtonText, kText);
-    colours.setColor(QPalette::Text, kText);
-    colours.setColor(QPalette::Base, kListBase);
-    colours.setColor(QPalette::AlternateBase, kListBase);
-    colours.setColor(QPalette::Button, QColor(0x2c, 0x31, 0x3a));
-    colours.setColor(QPalette::Highlight, QColor(0x3d, 0x6f, 0xb0));
-    colours.setColor(QPalette::HighlightedText, Qt::white);
-    colours.setColor(QPalette::Light, QColor(0x6a, 0x72, 0x80));
-    colours.setColor(QPalette::Mid, QColor(0x4a, 0x50, 0x5c));
-    colours.setColor(QPalette::Dark, QColor(0x0c, 0x0e, 0x12));
-    setPalette(colours);
+    // The skin's colours for the labels and the controls alike, also where the application has
+    // not taken them (a dialog opened on its own).
+    setPalette(ui::skin::SkinPalette());
 
     // The empty label over the client area first, so every control lies above it.
     lblLabel1_ = makeLabel(this, "lblLabel1", QString());
@@ -389,7 +375,7 @@ void OptionsDialog::resizeEvent(QResizeEvent* event) {
 
 void OptionsDialog::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    painter.fillRect(event->rect(), kBackground);
+    painter.fillRect(event->rect(), palette().color(QPalette::Window));
     for (const Piece& piece : mouse_.layout().pieces) {
         const QRect rect = toQRect(piece.rect);
         if (rect.isEmpty() || !event->region().intersects(rect)) continue;

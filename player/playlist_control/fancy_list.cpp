@@ -1,5 +1,6 @@
 #include "player/playlist_control/fancy_list.h"
 
+#include <QAccessible>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -10,6 +11,7 @@
 #include <QUrl>
 #include <QWheelEvent>
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "player/playlist_control/event_codes.h"
@@ -35,7 +37,7 @@ FancyList::FancyList(QWidget* parent) : QWidget(parent), scrollBar_(new QScrollB
     surfaceFont.setPointSizeF(kSurfaceFontPointSize);
     setFont(surfaceFont);
     rowFont_ = QFont(surfaceFont.family());
-    rowFont_.setPixelSize(RowFontPixelSize(surfaceFont.pointSizeF()));
+    rowFont_.setPixelSize(std::max(kReadableTitlePixels, RowFontPixelSize(surfaceFont.pointSizeF())));
 
     setAttribute(Qt::WA_OpaquePaintEvent);  // every paint covers the whole surface
     setMouseTracking(true);                 // MouseMove is reported without a button held
@@ -49,12 +51,38 @@ FancyList::FancyList(QWidget* parent) : QWidget(parent), scrollBar_(new QScrollB
     model_.SetRepaintHandler([this] {
         SyncScrollBar();
         update();
+        TellAssistiveTechnology();
     });
     SyncScrollBar();
 }
 
 void FancyList::RenderThumb(QPainter& hDC, const QImage& Image, int X, int Y, int Width, int Height) const {
     korvel::playlist_control::RenderThumb(hDC, Image, QRect(X, Y, Width, Height), !model_.NoThumbBlack());
+}
+
+void FancyList::TellAssistiveTechnology() {
+    if (!QAccessible::isActive()) return;
+    if (model_.Revision() != toldRevision_) {
+        toldRevision_ = model_.Revision();
+        QAccessibleEvent rows(this, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&rows);
+    }
+    const int selected = model_.SelectedItem();
+    if (selected < 0 || selected >= model_.Count()) {
+        toldSelection_ = -1;
+        return;
+    }
+    if (selected == toldSelection_) return;
+    toldSelection_ = selected;
+    QAccessibleEvent selection(this, QAccessible::Selection);
+    selection.setChild(selected);
+    QAccessible::updateAccessibility(&selection);
+    // A screen reader reads the row that the keyboard moved to.
+    if (hasFocus()) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(selected);
+        QAccessible::updateAccessibility(&focus);
+    }
 }
 
 void FancyList::SyncScrollBar() {
@@ -68,7 +96,63 @@ void FancyList::SyncScrollBar() {
 
 void FancyList::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    PaintFancyList(painter, model_, RowColours::FromPalette(palette()), rowFont_);
+    const RowColours colours = RowColours::FromPalette(palette());
+    PaintFancyList(painter, model_, colours, rowFont_);
+    if (hasFocus()) PaintFocusMark(painter, model_, colours);
+}
+
+namespace {
+// The keys the focused list takes for itself, before the window's shortcuts (Up and Down are
+// the volume there, Enter full screen).
+std::optional<FancyListModel::ListKey> SelectionKey(int key) {
+    switch (key) {
+    case Qt::Key_Up: return FancyListModel::ListKey::Up;
+    case Qt::Key_Down: return FancyListModel::ListKey::Down;
+    case Qt::Key_Home: return FancyListModel::ListKey::Home;
+    case Qt::Key_End: return FancyListModel::ListKey::End;
+    default: return std::nullopt;
+    }
+}
+bool IsActivationKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+}  // namespace
+
+bool FancyList::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (plain && (SelectionKey(key->key()) || IsActivationKey(key->key()))) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void FancyList::keyPressEvent(QKeyEvent* event) {
+    if (const auto selectionKey = SelectionKey(event->key())) {
+        const int row = model_.KeyTarget(*selectionKey);
+        if (row >= 0) {
+            model_.SetSelectedItem(row);
+            model_.ScrollIntoView(row);
+        }
+        return;
+    }
+    if (IsActivationKey(event->key())) {
+        const int row = model_.SelectedItem();
+        if (row >= 0 && row < model_.Count()) Q_EMIT ItemActivated(row);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void FancyList::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void FancyList::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void FancyList::resizeEvent(QResizeEvent*) { model_.Resize(size()); }

@@ -35,6 +35,8 @@ Q_SIGNALS:
     // Local paths of the dropped files, in drop order; Effect 1 copy, 2 move, 4 link.
     void OLEDragDrop(const QStringList& Files, int Effect, int Button, int Shift, float X, float Y);
     void KeyUp(int Key, bool Shift);
+    // Enter or Return on the focused list: the selected row is to be played.
+    void ItemActivated(int row);
     void MouseMove(int Button, int Shift, float X, float Y);
     void MouseDown(int Button, int Shift, float X, float Y);
 
@@ -45,7 +47,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -54,11 +60,15 @@ protected:
 
 private:
     void SyncScrollBar();
+    // Rows added or removed, or another row selected: assistive technology hears of it.
+    void TellAssistiveTechnology();
 
     FancyListModel model_;
     QScrollBar* scrollBar_;
     QFont rowFont_;
     bool releaseEndsDoubleClick_ = false;
+    std::uint64_t toldRevision_ = 0;
+    int toldSelection_ = -1;
 };
 
 }  // namespace korvel::playlist_control

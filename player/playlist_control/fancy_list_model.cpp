@@ -13,12 +13,14 @@ void FancyListModel::SetRepaintHandler(std::function<void()> handler) { repaint_
 
 void FancyListModel::AddItem(const QString& text, const QImage& image) {
     items_.push_back({text, image});
+    ++revision_;
     RangeAndRepaintIfAuto();
 }
 
 void FancyListModel::RemoveItem(int index) {
     if (index < 0 || index >= Count()) return;
     items_.erase(items_.begin() + index);
+    ++revision_;
     // The row that took the removed row's place becomes selected, whichever was selected
     // before; removing the last row leaves the index as it was.
     if (Count() > 0 && index < Count()) selected_ = index;
@@ -27,6 +29,7 @@ void FancyListModel::RemoveItem(int index) {
 
 void FancyListModel::Clear() {
     items_.clear();
+    ++revision_;
     selected_ = -1;
     RangeAndRepaintIfAuto();
 }
@@ -91,6 +94,26 @@ void FancyListModel::Scroll(int amount) {
 void FancyListModel::ScrollTo(int value) {
     layout_.scrollValue = std::clamp(value, 0, scrollMax_);
     Repaint();
+}
+
+void FancyListModel::ScrollIntoView(int row) {
+    if (row < 0 || row >= Count() || layout_.itemHeight <= 0) return;
+    const int top = row * layout_.itemHeight;
+    const int bottom = top + layout_.itemHeight;
+    if (top < layout_.scrollValue) ScrollTo(top);
+    else if (bottom > layout_.scrollValue + layout_.surface.height()) ScrollTo(bottom - layout_.surface.height());
+}
+
+int FancyListModel::KeyTarget(ListKey key) const {
+    if (Count() == 0) return -1;
+    const bool none = selected_ < 0 || selected_ >= Count();
+    switch (key) {
+    case ListKey::Up: return none ? Count() - 1 : std::max(0, selected_ - 1);
+    case ListKey::Down: return none ? 0 : std::min(Count() - 1, selected_ + 1);
+    case ListKey::Home: return 0;
+    case ListKey::End: return Count() - 1;
+    }
+    return -1;
 }
 
 void FancyListModel::LeftButtonDown(double y) {

@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -14,13 +15,15 @@
 
 namespace korvel::playlist_control {
 
-// The surface's look, fixed at creation.
-inline constexpr int kBackgroundGrey = 224;  // RGB 224,224,224 behind and below the rows
+// The surface's look, fixed at creation (its colours are the palette's).
 inline constexpr char kSurfaceFontName[] = "MS Sans Serif";
 inline constexpr double kSurfaceFontPointSize = 8.25;
-// Row texts are drawn with the surface font's point size taken as a cell height in pixels,
-// rounded (8.25 gives 8).
+// The surface font's point size taken as a cell height in pixels, rounded (8.25 gives 8): the
+// smallest the row titles are drawn.
 int RowFontPixelSize(double pointSize);
+// Row titles are drawn at least this high (logical pixels, so as sharp at 2x): 8 pixels cannot
+// be read beside a 64-pixel thumbnail.
+inline constexpr int kReadableTitlePixels = 13;
 
 struct FancyListItem {
     QString Text;
@@ -38,6 +41,8 @@ public:
     void Clear();
     int Count() const { return static_cast<int>(items_.size()); }
     const FancyListItem& Item(int index) const { return items_.at(static_cast<std::size_t>(index)); }
+    // Changes whenever rows are added or removed: what was known of the rows by index is stale.
+    std::uint64_t Revision() const { return revision_; }
 
     // -1 for none. After the selected last row is removed it stays at the removed index (equal to
     // Count), so a host can still remove the same index from its own lists.
@@ -75,6 +80,13 @@ public:
     bool ScrollBarVisible() const { return scrollMax_ > 0; }
     QRect ScrollBarRect() const { return korvel::playlist_control::ScrollBarRect(layout_.surface); }
 
+    // Scrolls just far enough that the row is whole on the surface.
+    void ScrollIntoView(int row);
+    // The row a selection key moves to, -1 in an empty list. Without a selection Down starts at
+    // the top and Up at the bottom.
+    enum class ListKey { Up, Down, Home, End };
+    int KeyTarget(ListKey key) const;
+
     // Left button down at surface y: the row there becomes selected, or none below the last row.
     void LeftButtonDown(double y);
     int HitTest(double y) const { return layout_.HitTest(Count(), y); }
@@ -101,6 +113,7 @@ private:
     bool refresh_ = true;
     bool noThumbBlack_ = false;
     int scrollMax_ = 0;
+    std::uint64_t revision_ = 0;
     std::function<void()> repaint_;
 };
 

@@ -1,8 +1,10 @@
 #include "player/ui/about_dialog.h"
 
 #include "korvel_version.h"
+#include "player/ui/skin_style.h"
 
 #include <QDesktopServices>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -71,10 +73,7 @@ AboutDialog::AboutDialog(const QString& programFolder, QWidget* owner)
     setFixedSize(kAboutWidth, kAboutHeight);
     setMouseTracking(true);
     setFont(tahoma(8.25));
-    QPalette colours = palette();
-    colours.setColor(QPalette::WindowText, QColor(0xe6, 0xe8, 0xec));
-    colours.setColor(QPalette::Window, QColor(0x26, 0x29, 0x30));
-    setPalette(colours);
+    setPalette(skin::SkinPalette());
     openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
 
     const auto load = [&](AboutImage which, int state) {
@@ -109,11 +108,14 @@ AboutDialog::AboutDialog(const QString& programFolder, QWidget* owner)
     lblVideoLan_->setCursor(Qt::PointingHandCursor);
     lblVideoLan_->setToolTip(projectPage().toString());
     QPalette link = lblVideoLan_->palette();
-    // The link's blue, light enough to read on the dark skin.
-    link.setColor(QPalette::WindowText, QColor(0x6c, 0xa8, 0xff));
+    // The skin's link colour, light enough to read on the dark surface.
+    link.setColor(QPalette::WindowText, skin::kAccentLight);
     lblVideoLan_->setPalette(link);
     lblVideoLan_->installEventFilter(this);
     fitTogether({description, basedOn, lblVideoLan_});
+    // The link continues the sentence: the font that stands in for Tahoma leaves the line
+    // shorter than its place, and the link follows where the line ends, not where the place does.
+    lblVideoLan_->move(basedOn->x() + QFontMetrics(basedOn->font()).horizontalAdvance(basedOn->text()), lblVideoLan_->y());
     // Small, under the line of the engine, left of the OK face.
     makeLabel(this, "lblVersion", QStringLiteral("Version ") + QString::fromLatin1(kVersion), tahoma(8.25),
               {118, 160, 200, 14});

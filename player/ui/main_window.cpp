@@ -10,6 +10,10 @@
 #include "player/common/window_geometry.h"
 #include "player/ui/about_dialog.h"
 #include "player/ui/audio_logo.h"
+#include "player/ui/chrome_focus.h"
+#include "player/ui/chrome_tab_order.h"
+#include "player/ui/empty_hint.h"
+#include "player/ui/skin_style.h"
 #include "player/ui/client_layout.h"
 #include "player/ui/five_pane_splitter.h"
 #include "player/ui/native_position.h"
@@ -21,6 +25,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -113,12 +118,20 @@ MainWindow::MainWindow(const SkinImages& skin, QWidget* parent)
     });
     // Small: it has the 17 pixels right of the volume slider.
     styleLabel(lblVolume_, Qt::white, false, 7);
-    // "100" in the 17 pixels between the slider's end and the window's edge.
+    // "100" in the 17 pixels between the slider's end and the window's edge, clear of the
+    // border's outer line: right-aligned two pixels in, narrowed (or, where the font cannot
+    // narrow, made smaller) until it fits.
     QFont small = lblVolume_->font();
     small.setPixelSize(8);
-    lblVolume_->setFont(small);
-    lblVolume_->setAlignment(Qt::AlignCenter);
     lblVolume_->setFixedSize(17, 12);
+    lblVolume_->setContentsMargins(0, 0, 2, 0);
+    const auto fits = [&] {
+        return QFontMetrics(small).horizontalAdvance(QStringLiteral("100")) <= lblVolume_->contentsRect().width();
+    };
+    for (int stretch = 95; !fits() && stretch >= 70; stretch -= 5) small.setStretch(stretch);
+    for (int pixels = 7; !fits() && pixels >= 6; --pixels) small.setPixelSize(pixels);
+    lblVolume_->setFont(small);
+    lblVolume_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // Entering these from the surface leaves it: no face stays hovered, no sizing arrow stays.
     for (QWidget* child : std::initializer_list<QWidget*>{SSSplitMain_, progress_, volume_}) child->installEventFilter(this);
     // The labels on the panel let the mouse through to the surface under them.
@@ -140,8 +153,64 @@ MainWindow::MainWindow(const SkinImages& skin, QWidget* parent)
     layout_->onRepaintChrome = [this] { update(); };
     lblRate_->hide();
     setAcceptDrops(true);
+    makeButtonsFocusable();
     resize(common::kStartWidthPx, common::kStartHeightPx);
     layOutChrome();
+}
+
+void MainWindow::makeButtonsFocusable() {
+    progress_->setAccessibleName(QStringLiteral("Position"));
+    volume_->setAccessibleName(QStringLiteral("Volume"));
+    QWidget* previous = volume_;
+    QWidget::setTabOrder(FancyList1_, progress_);
+    QWidget::setTabOrder(progress_, volume_);
+    for (const ChromeButton button : chrome::TabOrder()) {
+        const core::ButtonRow* row = core::FindButton(button);
+        const std::string_view name = row ? row->name : std::string_view();
+        auto* focus = new ChromeButtonFocus(button, QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())), this);
+        buttonFocus_[static_cast<std::size_t>(index(button))] = focus;
+        connect(focus, &ChromeButtonFocus::pressed, this, &MainWindow::keyDown);
+        connect(focus, &ChromeButtonFocus::released, this, [this](ChromeButton b) { keyUp(b, true); });
+        connect(focus, &ChromeButtonFocus::cancelled, this, [this](ChromeButton b) { keyUp(b, false); });
+        connect(focus, &ChromeButtonFocus::focusMoved, this, [this](ChromeButton b) { refreshButton(index(b)); });
+        QWidget::setTabOrder(previous, focus);
+        previous = focus;
+    }
+    // The menu strip and the video take no Tab focus; the playlist, the bars and the buttons do.
+    fraVideo_->setFocusPolicy(Qt::NoFocus);
+    // Enter on the list plays the selected entry and leaves the list where it is.
+    connect(FancyList1_, &FancyList::ItemActivated, this, [this](int row) {
+        if (const core::PlaylistEntry* entry = player_ ? player_->entryAt(row) : nullptr)
+            player_->Execute("playEntry", entry->id);
+    });
+    connect(volume_, &VolumeSlider::stepped, this, [this](int direction) {
+        if (player_) player_->Execute(direction > 0 ? "volumeUp" : "volumeDown");
+    });
+}
+
+ChromeButtonFocus* MainWindow::buttonFocus(ChromeButton button) const {
+    const int i = index(button);
+    return i >= 0 && i < core::kChromeButtonCount ? buttonFocus_[static_cast<std::size_t>(i)] : nullptr;
+}
+
+namespace {
+// The middle of the part of a piece that answers the mouse.
+QPoint hitCentre(const chrome::Layout& layout, int i) {
+    return toQRect(layout.hits[static_cast<std::size_t>(i)]).center();
+}
+}  // namespace
+
+void MainWindow::keyDown(ChromeButton button) {
+    const QPoint at = hitCentre(mouse_.layout(), index(button));
+    apply(mouse_.press(at.x(), at.y()));
+}
+
+void MainWindow::keyUp(ChromeButton button, bool click) {
+    const QPoint at = hitCentre(mouse_.layout(), index(button));
+    apply(mouse_.release(at.x(), at.y()));
+    if (click) apply(mouse_.click(at.x(), at.y()));
+    // The pressed face goes back to normal, as when the pointer moves on.
+    apply(mouse_.leave());
 }
 
 MainWindow::~MainWindow() { detach(); }
@@ -219,6 +288,8 @@ void MainWindow::layOutChrome() {
     const chrome::Layout& l = mouse_.layout();
     progress_->setGeometry(toQRect(l.progress));
     volume_->move(l.slider.left, l.slider.top - VolumeSlider::kOverhang);
+    for (std::size_t i = 0; i < buttonFocus_.size(); ++i)
+        if (buttonFocus_[i]) buttonFocus_[i]->setGeometry(toQRect(l.drawn[i]));
     layOutClientArea();
     placeMenuStrip();
 }
@@ -262,6 +333,8 @@ void MainWindow::paintEvent(QPaintEvent* event) {
         const int slot = chrome::PieceSlot(*piece.row, mouse_.state(piece.row->hit), muted);
         DrawSkinImage(painter, skin_, slot, rect.x(), rect.y(), rect.width(), rect.height());
     }
+    for (const ChromeButtonFocus* focus : buttonFocus_)
+        if (focus && focus->hasFocus()) skin::DrawFocusRing(painter, focus->geometry());
 }
 
 void MainWindow::repaintPieces(const std::vector<int>& indexes) {
@@ -269,7 +342,11 @@ void MainWindow::repaintPieces(const std::vector<int>& indexes) {
 }
 
 void MainWindow::refreshButton(int i) {
-    if (i >= 0 && i < core::kChromeButtonCount) update(toQRect(mouse_.layout().drawn[static_cast<std::size_t>(i)]));
+    if (i < 0 || i >= core::kChromeButtonCount) return;
+    update(toQRect(mouse_.layout().drawn[static_cast<std::size_t>(i)]));
+    // A disabled piece is skipped by Tab and reads as disabled to assistive technology.
+    if (ChromeButtonFocus* focus = buttonFocus_[static_cast<std::size_t>(i)])
+        focus->setEnabled(mouse_.state(i) != core::ButtonState::Disabled);
 }
 
 void MainWindow::apply(const chrome::Outcome& outcome) {
@@ -459,6 +536,7 @@ void MainWindow::rateLabelChanged() {
 
 void MainWindow::statusChanged() {
     showCancelAdding();
+    emptyHintMayChange();  // the hint waits while files are on their way
     showStatus();
     status_->repaint();  // shown now: the next probe may take a while
 }
@@ -504,7 +582,21 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     layOutChrome();
 }
 
+void MainWindow::emptyHintMayChange() { fraVideo_->update(); }
+
+bool MainWindow::showsEmptyHint() const {
+    return player_ && player_->entries().empty() && !player_->IsPlaying() && !player_->addingBusy();
+}
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // With no entry and nothing playing the video area has no picture to show: the hint
+    // takes its place until something is listed or plays.
+    if (watched == fraVideo_ && event->type() == QEvent::Paint && showsEmptyHint()) {
+        QPainter painter(fraVideo_);
+        painter.fillRect(fraVideo_->rect(), Qt::black);
+        PaintEmptyHint(painter, fraVideo_->rect());
+        return true;
+    }
     if (watched == fraVideo_ && event->type() == QEvent::MouseButtonDblClick && player_) {
         player_->Execute("FullScreen");
         return true;
@@ -531,6 +623,12 @@ bool MainWindow::event(QEvent* event) {
         if (lblCaption_->isVisible() && lblCaption_->geometry().contains(help->pos())) {
             if (lblCaption_->toolTip().isEmpty()) QToolTip::hideText();
             else QToolTip::showText(help->globalPos(), lblCaption_->toolTip(), this, lblCaption_->geometry());
+            return true;
+        }
+        // A drawn button's tooltip is its name.
+        const int hit = chrome::HitTestButtons(mouse_.layout().hits, help->pos().x(), help->pos().y());
+        if (const ChromeButtonFocus* focus = buttonFocus(static_cast<ChromeButton>(hit))) {
+            QToolTip::showText(help->globalPos(), focus->accessibleName(), this, focus->geometry());
             return true;
         }
     }
@@ -684,6 +782,8 @@ void MainWindow::setVideoFullScreen(bool on) {
     videoFullScreen_ = on;
     for (QWidget* w : std::initializer_list<QWidget*>{lblCaption_, progress_, lblTimeElapsed_, status_, volume_, lblVolume_})
         w->setVisible(!on);
+    for (ChromeButtonFocus* focus : buttonFocus_)
+        if (focus) focus->setVisible(!on);
     lblRate_->setVisible(!on && player_ && player_->rateLabelVisible());
     showCancelAdding();
     if (menuStrip_) menuStrip_->setVisible(!on);

@@ -17,6 +17,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -37,6 +38,7 @@ class FancyList;
 namespace korvel::ui {
 
 class AudioLogo;
+class ChromeButtonFocus;
 class VideoPane;
 class ClientLayout;
 class FivePaneSplitter;
@@ -84,6 +86,11 @@ public:
     void setMenuStrip(QWidget* bar);
     // The chrome's pieces and rectangles at the window's current size, and its buttons' faces.
     const chrome::ChromeMouse& chrome() const { return mouse_; }
+    // A drawn button's stand-in for the keyboard and assistive technology; none for the title
+    // bar and the icon.
+    ChromeButtonFocus* buttonFocus(core::ChromeButton button) const;
+    ProgressBar* progressBar() const { return progress_; }
+    VolumeSlider* volumeSlider() const { return volume_; }
 
 protected:
     bool event(QEvent* event) override;
@@ -112,6 +119,12 @@ private:
     void layOutClientArea();
     WindowState layoutState() const;
     void setVideoFullScreen(bool on);
+    // Tab order, names and keys of the drawn buttons; a key on a button acts as the mouse would.
+    void makeButtonsFocusable();
+    void keyDown(core::ChromeButton button);
+    void keyUp(core::ChromeButton button, bool click);
+    // Whether the video area shows how to begin: nothing listed, nothing playing.
+    bool showsEmptyHint() const;
 
     // core::PlayerListener: what the player announces, shown.
     void buttonChanged(core::ChromeButton button) override;
@@ -125,6 +138,12 @@ private:
     void volumeChanged() override;
     void fullScreenChanged() override;
     void playlistShownChanged() override;
+    // The list's length and the playback state decide whether the empty hint shows.
+    void entryAdded(int) override { emptyHintMayChange(); }
+    void entriesCleared() override { emptyHintMayChange(); }
+    void entryRemoved(core::EntryId, int) override { emptyHintMayChange(); }
+    void playbackStateChanged() override { emptyHintMayChange(); }
+    void emptyHintMayChange();
     void settingsApplied() override { playlistShownChanged(); }
     void previewChanged() override;
 
@@ -148,6 +167,7 @@ private:
     QLabel* cancelAdding_;  // ends the adding of the files still queued
     QLabel* lblVolume_;
     VolumeSlider* volume_;
+    std::array<ChromeButtonFocus*, core::kChromeButtonCount> buttonFocus_{};
     std::unique_ptr<ClientLayout> layout_;
     // The window's position is its frame's top-left (what the user sees move), both when it is
     // placed and when it is read back; its size is the inner area's. Frameless, the two agree

@@ -2,6 +2,9 @@
 
 #include "player/ui/chrome_layout.h"
 #include "player/ui/skin_images.h"
+#include "player/ui/skin_style.h"
+
+#include <QKeyEvent>
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,6 +17,7 @@ ProgressBar::ProgressBar(ScaledSkin& skin, QWidget* parent) : QWidget(parent), s
     setFixedHeight(chrome::kProgressHeight);
     setCursor(Qt::PointingHandCursor);
     setMouseTracking(true);  // the preview follows the pointer
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void ProgressBar::setFraction(double fraction) {
@@ -36,6 +40,7 @@ void ProgressBar::paintEvent(QPaintEvent*) {
     DrawSkinImage(painter, skin_, chrome::slot::ProgressBack, 0, 0, width(), height());
     const chrome::Rect fill = chrome::ProgressFill(chrome::Rect::at(0, 0, width(), height()), fraction_);
     if (!fill.empty()) DrawSkinImage(painter, skin_, chrome::slot::ProgressFill, fill.left, fill.top, fill.width(), fill.height());
+    if (hasFocus()) skin::DrawFocusRing(painter, rect());
 }
 
 void ProgressBar::mousePressEvent(QMouseEvent* event) {
@@ -59,6 +64,32 @@ void ProgressBar::hideEvent(QHideEvent*) { Q_EMIT left(); }
 VolumeSlider::VolumeSlider(ScaledSkin& skin, QWidget* parent) : QWidget(parent), skin_(skin) {
     setFixedSize(chrome::kSliderWidth, chrome::kKnobHeight);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+}
+
+namespace {
+// +1 for the keys that raise the volume, -1 for those that lower it, 0 for others.
+int StepOf(const QKeyEvent& key) {
+    if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return 0;
+    switch (key.key()) {
+    case Qt::Key_Right: case Qt::Key_Up: return 1;
+    case Qt::Key_Left: case Qt::Key_Down: return -1;
+    default: return 0;
+    }
+}
+}  // namespace
+
+bool VolumeSlider::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride && StepOf(*static_cast<QKeyEvent*>(event)) != 0) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void VolumeSlider::keyPressEvent(QKeyEvent* event) {
+    if (const int step = StepOf(*event)) Q_EMIT stepped(step);
+    else QWidget::keyPressEvent(event);
 }
 
 void VolumeSlider::setKnobLeft(int pixels) {
@@ -72,6 +103,7 @@ void VolumeSlider::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     DrawSkinImage(painter, skin_, chrome::slot::Slider, 0, kOverhang, chrome::kSliderWidth, chrome::kSliderHeight);
     DrawSkinImage(painter, skin_, chrome::slot::SliderKnob, knob_, 0, chrome::kKnobWidth, chrome::kKnobHeight);
+    if (hasFocus()) skin::DrawFocusRing(painter, rect());
 }
 
 void VolumeSlider::mousePressEvent(QMouseEvent* event) { Q_EMIT pressedAt(static_cast<int>(event->position().x())); }

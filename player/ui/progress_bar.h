@@ -9,7 +9,8 @@ namespace korvel::ui {
 class ScaledSkin;
 
 // The background the length of the entry (14 high) and the played part inside it (9 high, 2
-// below its top).
+// below its top). Focused by Tab, it shows the skin's focus ring; the window's Left and Right
+// seek.
 class ProgressBar : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +35,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void focusInEvent(QFocusEvent*) override { update(); }
+    void focusOutEvent(QFocusEvent*) override { update(); }
 
 private:
     ScaledSkin& skin_;
@@ -43,6 +46,7 @@ private:
 };
 
 // The slider's background (61 × 12) with its knob (10 × 17) standing out above and below it.
+// Focused by Tab, the arrow keys move it (Left and Right too, which seek elsewhere).
 class VolumeSlider : public QWidget {
     Q_OBJECT
 public:
@@ -53,11 +57,17 @@ public:
 
 Q_SIGNALS:
     void pressedAt(int x);
+    // An arrow key on the focused slider: +1 louder, -1 quieter.
+    void stepped(int direction);
 
 protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent*) override { update(); }
+    void focusOutEvent(QFocusEvent*) override { update(); }
 
 private:
     ScaledSkin& skin_;

@@ -3,6 +3,7 @@
 #include "player/core/player_view.h"
 #include "player/playlist_control/event_codes.h"
 #include "player/playlist_control/fancy_list.h"
+#include "player/ui/access_keys.h"
 
 #include <QAction>
 #include <QCursor>
@@ -70,6 +71,7 @@ void WindowMenus::buildMenuBar() {
     std::set<std::string_view> parents;
     for (const auto& item : tree) parents.insert(item.parent);
     std::map<std::string_view, QMenu*> menusByKey;
+    std::string accessLetters;  // taken by the titles so far
     for (const auto& item : tree) {
         QWidget* parentWidget = item.parent.empty() ? static_cast<QWidget*>(bar_) : menusByKey.at(item.parent);
         if (item.kind == menus::ItemKind::Separator) {
@@ -78,7 +80,7 @@ void WindowMenus::buildMenuBar() {
         }
         QAction* action = nullptr;
         if (parents.count(item.key)) {
-            QMenu* menu = item.parent.empty() ? bar_->addMenu(text(item.caption))
+            QMenu* menu = item.parent.empty() ? bar_->addMenu(text(menus::ShownCaption(item.caption, accessLetters)))
                                               : static_cast<QMenu*>(parentWidget)->addMenu(text(item.caption));
             menu->setObjectName(text(item.key));
             menusByKey[item.key] = menu;

@@ -19,23 +19,6 @@ protected:
         MprisPlayerFixture::SetUp();
         startWindowManager();
     }
-    QString mainWindow(pid_t pid) {
-        QString found;
-        PlayerSandbox::waitFor(
-            [&] {
-                const QStringList shown = windows(pid);
-                if (shown.size() == 1) found = shown.front();
-                return !found.isEmpty();
-            },
-            20s);
-        return found;
-    }
-    // As the user would: the window manager makes the window active, then the keys are typed.
-    void press(const QString& window, const QString& keys) {
-        xdotool({"windowactivate", "--sync", window});
-        xdotool({"key", "--clearmodifiers", keys});
-    }
-
 };
 
 TEST_F(MenuKeys, ShortcutsOfTheMenuBarAndThePlayersKeysWorkInTheActiveWindow) {

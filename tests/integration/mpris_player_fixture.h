@@ -163,6 +163,23 @@ protected:
                         QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"), QStringLiteral("^Korvel")})
             .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
+    // The player's one window on the screen, once it is there; empty when it does not come.
+    QString mainWindow(pid_t pid) {
+        QString found;
+        PlayerSandbox::waitFor(
+            [&] {
+                const QStringList shown = windows(pid);
+                if (shown.size() == 1) found = shown.front();
+                return !found.isEmpty();
+            },
+            std::chrono::seconds(20));
+        return found;
+    }
+    // As the user would: the window manager makes the window active, then the keys are typed.
+    void press(const QString& window, const QString& keys) {
+        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+        xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
+    }
     static QString fileUrl(const std::string& path) { return QUrl::fromLocalFile(QString::fromStdString(path)).toString(); }
 
     // The urls played, in order, until the player stops or the time is up.

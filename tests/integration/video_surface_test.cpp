@@ -78,14 +78,24 @@ QRect PictureRect(const XWindows::Picture& picture) {
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-// Light grey, as the playlist's background is; the video's black and bars are not.
-int LightIn(const XWindows::Picture& picture, const QRect& area) {
+// The skin's teal accent, which the playlist's selected row wears: not one of the video's bars.
+bool IsAccent(std::uint32_t p) {
+    const int r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+    return std::abs(r - 0x2e) < 12 && std::abs(g - 0xc9) < 12 && std::abs(b - 0xb8) < 12;
+}
+
+// The playlist's own colours: the skin's dark graphite surface and rows (never pure black, next
+// to no colour in them) and the teal accent of the selected row; the video's black and its bars
+// are none of these.
+int ListColouredIn(const XWindows::Picture& picture, const QRect& area) {
     int count = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x) {
             const std::uint32_t p = picture.pixels[static_cast<std::size_t>(y) * picture.width + x];
             const int r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
-            if (std::min({r, g, b}) > 180 && std::max({r, g, b}) - std::min({r, g, b}) < 30) ++count;
+            const bool graphite =
+                std::min({r, g, b}) >= 0x18 && std::max({r, g, b}) <= 0x48 && std::max({r, g, b}) - std::min({r, g, b}) < 14;
+            if (graphite || IsAccent(p)) ++count;
         }
     return count;
 }
@@ -157,7 +167,7 @@ protected:
                 std::uint32_t p = screen->pixels[static_cast<std::size_t>(y) * screen->width + x];
                 int c[] = {static_cast<int>(p >> 16) & 0xff, static_cast<int>(p >> 8) & 0xff, static_cast<int>(p) & 0xff};
                 std::sort(std::begin(c), std::end(c));
-                if (c[0] < 80 && c[1] > 150) ++bars;
+                if (c[0] < 80 && c[1] > 150 && !IsAccent(p)) ++bars;
             }
         return static_cast<double>(bars) / (pane.width() * pane.height());
     }
@@ -268,11 +278,11 @@ TEST_F(X11VideoSurface, ThePlaylistInPositionFourCoversThePlayingVideo) {
     const QPoint button = pane.topLeft() - kPane.topLeft() + QPoint(kPlaylistButtonX, kPlaylistButtonY);
 
     clickScreen(button);
-    // The list's rows and light background, no bars: its pixels, not the video's.
+    // The list's rows and dark background, no bars: its pixels, not the video's.
     EXPECT_TRUE(PlayerSandbox::waitFor([&] { return barShare(pid) < 0.03; }, 10s)) << barShare(pid);
     const auto screen = x->screen();
     ASSERT_TRUE(screen);
-    EXPECT_GT(LightIn(*screen, pane), pane.width() * pane.height() / 2);
+    EXPECT_GT(ListColouredIn(*screen, pane), pane.width() * pane.height() / 2);
 
     clickScreen(button);
     EXPECT_TRUE(videoInPane(pid)) << "hidden again";
@@ -426,7 +436,7 @@ TEST_P(WaylandVideoSurface, ThePictureShowsThroughMaximizeFullScreenAndBack) {
     std::this_thread::sleep_for(1s);
     const auto screen = X->screen();
     ASSERT_TRUE(screen);
-    EXPECT_GT(LightIn(*screen, QRect(kPane.left() + 10, maximized.top() + 80, 100, 100)), 100 * 100 / 2)
+    EXPECT_GT(ListColouredIn(*screen, QRect(kPane.left() + 10, maximized.top() + 80, 100, 100)), 100 * 100 / 2)
         << "the playlist";
     clickScreen(playlistButton);
     std::this_thread::sleep_for(1s);

@@ -1,6 +1,7 @@
 // The menu tables: the menu bar's tree, the popups of the menu form, the opening rules and the
 // keys, and the help page that lists every key.
 
+#include "player/ui/access_keys.h"
 #include "player/ui/menu_tree.h"
 #include "tests/support/temp_folder.h"
 
@@ -235,6 +236,42 @@ TEST(HelpPage, ListsEveryKey) {
     for (const ExtraKey& key : ExtraKeys())
         for (const MenuBarItem& item : MenuBarTree())
             if (item.shortcut) EXPECT_NE(ShortcutText(*item.shortcut), key.keys) << key.keys;
+}
+
+
+// A title that marks several letters shows one access key: the first no earlier title took.
+TEST(ShownCaption, OneAccessKeyPerTitleTheFirstFreeOne) {
+    struct Case {
+        const char* caption;
+        const char* takenBefore;
+        const char* shown;
+        const char* takenAfter;
+    };
+    const Case table[] = {
+        {"&File", "", "&File", "F"},
+        {"&Play&List", "FP", "Play&List", "FPL"},
+        {"&Play&List", "F", "&PlayList", "FP"},       // P is free: the first mark stays
+        {"&Play&List", "PL", "&PlayList", "PLP"},     // none free: the first, as before
+        {"Fish && &Chips", "", "Fish && &Chips", "C"},  // "&&" is an ampersand
+        {"Plain", "F", "Plain", "F"},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.caption);
+        std::string taken = c.takenBefore;
+        EXPECT_EQ(ShownCaption(c.caption, taken), c.shown);
+        EXPECT_EQ(taken, c.takenAfter);
+    }
+}
+
+// Built from the stored tree, the menu bar's titles each open by a letter of their own.
+TEST(ShownCaption, TheMenuBarTitlesHaveDistinctAccessKeys) {
+    std::string taken;
+    std::vector<std::string> shown;
+    for (const MenuBarItem& item : MenuBarTree())
+        if (item.parent.empty() && item.kind != ItemKind::Separator) shown.push_back(ShownCaption(item.caption, taken));
+    EXPECT_EQ(shown, (std::vector<std::string>{"&File", "&Play", "Play&List", "&Tools", "&Help"}));
+    EXPECT_EQ(taken, "FPLTH");
+    EXPECT_EQ(FindMenuBarItem("PlayList")->caption, "&Play&List");  // stored as it is
 }
 
 }  // namespace

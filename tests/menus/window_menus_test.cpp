@@ -76,7 +76,8 @@ protected:
 TEST_F(WindowMenusTest, TheMenuBarIsTheTreeAndShowsThePlayersStates) {
     QStringList titles;
     for (QAction* action : widgets.menuBar()->actions()) titles << action->text();
-    EXPECT_EQ(titles, (QStringList{"&File", "&Play", "&Play&List", "&Tools", "&Help"}));
+    // "&Play&List" is shown with one access key, L: P is Play's.
+    EXPECT_EQ(titles, (QStringList{"&File", "&Play", "Play&List", "&Tools", "&Help"}));
     for (const ui::menus::MenuBarItem& i : ui::menus::MenuBarTree())
         if (!i.key.empty()) EXPECT_NE(widgets.menuBarAction(i.key), nullptr) << i.key;
     EXPECT_EQ(bar("OpenFile").shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));

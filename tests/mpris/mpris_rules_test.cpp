@@ -127,6 +127,7 @@ struct FactsView : core::PlayerView {
     bool rateLabelVisible() const override { return false; }
     const std::vector<core::PlaylistEntry>& entries() const override { return none; }
     bool HoldsFile(const std::string&) const override { return false; }
+    bool addingBusy() const override { return false; }
     const core::PlaylistEntry* currentEntry() const override { return nullptr; }
     std::vector<core::TrackItem> noTracks;
     const std::vector<core::TrackItem>& audioTracks() const override { return noTracks; }

@@ -184,5 +184,59 @@ TEST(FancyListModel, RowFontCellHeightIsThePointSizeRounded) {
     EXPECT_EQ(RowFontPixelSize(0.2), 1);  // never a zero-height font
 }
 
+// The keys of the focused list: where each moves the selection.
+TEST(FancyListModel, SelectionKeysMoveWithinTheRows) {
+    using Key = FancyListModel::ListKey;
+    struct Case {
+        int count, selected;
+        Key key;
+        int target;
+    };
+    const Case cases[] = {
+        {5, 2, Key::Up, 1},   {5, 0, Key::Up, 0},     {5, 2, Key::Down, 3}, {5, 4, Key::Down, 4},
+        {5, 2, Key::Home, 0}, {5, 2, Key::End, 4},    {5, -1, Key::Down, 0}, {5, -1, Key::Up, 4},
+        {0, -1, Key::Down, -1}, {0, -1, Key::End, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << " rows, " << c.selected << " selected, key " << int(c.key));
+        EXPECT_EQ(Lettered(c.count, c.selected).KeyTarget(c.key), c.target);
+    }
+    // After the selected last row was removed the selection points past the end: Up takes the
+    // new last row.
+    FancyListModel model = Lettered(3, 2);
+    model.RemoveItem(2);
+    EXPECT_EQ(model.KeyTarget(Key::Up), 1);
+}
+
+TEST(FancyListModel, ScrollIntoViewMovesOnlyAsFarAsNeeded) {
+    FancyListModel model;
+    UseMainWindowSettings(model);
+    AddTitles(model, 20);  // 1600 pixels of rows
+    model.Resize(QSize(300, 400));
+    model.ScrollIntoView(2);
+    EXPECT_EQ(model.ScrollValue(), 0);  // already whole on the surface
+    model.ScrollIntoView(7);
+    EXPECT_EQ(model.ScrollValue(), 8 * 80 - 400);  // its bottom at the surface's bottom
+    model.ScrollIntoView(1);
+    EXPECT_EQ(model.ScrollValue(), 80);  // its top at the surface's top
+    model.ScrollIntoView(25);
+    EXPECT_EQ(model.ScrollValue(), 80);  // no such row
+}
+
+TEST(FancyListModel, RevisionChangesWithTheRowsOnly) {
+    FancyListModel model = Lettered(3, 0);
+    const auto before = model.Revision();
+    model.SetSelectedItem(2);
+    model.SetItemHeight(40);
+    EXPECT_EQ(model.Revision(), before);
+    model.RemoveItem(7);  // nothing removed
+    EXPECT_EQ(model.Revision(), before);
+    model.RemoveItem(0);
+    EXPECT_NE(model.Revision(), before);
+    const auto removed = model.Revision();
+    model.Clear();
+    EXPECT_NE(model.Revision(), removed);
+}
+
 }  // namespace
 }  // namespace korvel::playlist_control

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "player/playlist_control/fancy_list.h"
+#include "player/playlist_control/fancy_list_painter.h"
 #include "tests/playlist_control/list_test_support.h"
 #include "tests/support/temp_folder.h"
 
@@ -24,7 +25,7 @@ namespace {
 using test::Picture;
 using test::UseMainWindowSettings;
 
-const QColor kGrey(224, 224, 224);
+const QColor kSurface(28, 27, 32);
 const QColor kHighlight(20, 40, 200);
 const QColor kWindow(250, 250, 250);
 const QColor kFace(120, 160, 120);
@@ -61,7 +62,8 @@ protected:
         QPalette palette = list_->palette();
         palette.setColor(QPalette::Highlight, kHighlight);
         palette.setColor(QPalette::Base, kWindow);
-        palette.setColor(QPalette::Button, kFace);
+        palette.setColor(QPalette::Mid, kFace);
+        palette.setColor(QPalette::Window, kSurface);
         list_->setPalette(palette);
         UseMainWindowSettings(Model());
         list_->resize(300, 400);
@@ -100,9 +102,9 @@ TEST_F(FancyListWidget, PaintsRowsWhereTheModelPutsThem) {
         {"picture", {40, 40}, Qt::red},
         {"thumbnail box, band below the picture", {40, 70}, Qt::black},
         {"selected row", {3, 120}, kHighlight},
-        {"selected row's last pixel row keeps the grey", {150, 159}, kGrey},
+        {"selected row's last pixel row keeps the surface", {150, 159}, kSurface},
         {"selected row's thumbnail box", {40, 88}, Qt::black},
-        {"below the last row", {150, 300}, kGrey},
+        {"below the last row", {150, 300}, kSurface},
     };
     for (const auto& p : probes) {
         SCOPED_TRACE(p.what);
@@ -291,6 +293,43 @@ TEST_F(FancyListWidget, RenderThumbDrawsThePictureFittedIntoTheBox) {
     EXPECT_EQ(target.pixelColor(12, 40), QColor(Qt::black));  // band left of the tall picture
     EXPECT_EQ(target.pixelColor(40, 40), QColor(Qt::red));
     EXPECT_EQ(target.pixelColor(80, 40), QColor(Qt::white));  // outside the box
+}
+
+// A title too long for its box ends in an ellipsis on each line, never cut mid-letter.
+TEST_F(FancyListWidget, LongTitlesEndInAnEllipsis) {
+    const QFontMetrics metrics(list_->font());
+    const QString longName = QStringLiteral("clip.mp4 with a name far too long for the playlist's box.mp4");
+    const QStringList lines = TitleLines(longName + QStringLiteral("\r\nshort"), metrics, 120);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].endsWith(QChar(0x2026))) << lines[0].toStdString();
+    EXPECT_LE(metrics.horizontalAdvance(lines[0]), 120);
+    EXPECT_EQ(lines[1], QStringLiteral("short"));
+    EXPECT_EQ(TitleLines(QStringLiteral("a & b"), metrics, 120), QStringList{QStringLiteral("a & b")});
+}
+
+// The focused list takes its keys before the window's shortcuts: the arrows and Home/End move the
+// selection into view, Enter reports the row to play.
+TEST_F(FancyListWidget, FocusedListMovesTheSelectionAndActivatesWithEnter) {
+    AddRows(10);
+    QSignalSpy activated(list_.get(), &FancyList::ItemActivated);
+    QTest::keyClick(list_.get(), Qt::Key_Down);
+    EXPECT_EQ(Model().SelectedItem(), 0);
+    QTest::keyClick(list_.get(), Qt::Key_End);
+    EXPECT_EQ(Model().SelectedItem(), 9);
+    EXPECT_EQ(Model().ScrollValue(), Model().ScrollMax());
+    QTest::keyClick(list_.get(), Qt::Key_Up);
+    QTest::keyClick(list_.get(), Qt::Key_Return);
+    ASSERT_EQ(activated.count(), 1);
+    EXPECT_EQ(activated[0][0].toInt(), 8);
+
+    QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_Down, Qt::NoModifier);
+    override.ignore();
+    QApplication::sendEvent(list_.get(), &override);
+    EXPECT_TRUE(override.isAccepted());
+    QKeyEvent other(QEvent::ShortcutOverride, Qt::Key_M, Qt::NoModifier);
+    other.ignore();
+    QApplication::sendEvent(list_.get(), &other);
+    EXPECT_FALSE(other.isAccepted());  // the window's keys go on working
 }
 
 }  // namespace
