@@ -22,6 +22,7 @@ BaseRule ruleOf(XdgBase base) {
         case XdgBase::Config: return {"XDG_CONFIG_HOME", ".config"};
         case XdgBase::Cache: return {"XDG_CACHE_HOME", ".cache"};
         case XdgBase::Data: return {"XDG_DATA_HOME", ".local/share"};
+        case XdgBase::State: return {"XDG_STATE_HOME", ".local/state"};
         case XdgBase::Runtime: return {"XDG_RUNTIME_DIR", nullptr};
     }
     return {"", nullptr};

@@ -7,7 +7,7 @@
 
 namespace korvel::sys {
 
-enum class XdgBase { Config, Cache, Data, Runtime };
+enum class XdgBase { Config, Cache, Data, State, Runtime };
 
 // $HOME when it is absolute, else the account's home folder; empty when neither is known.
 std::filesystem::path HomeFolder();

@@ -161,7 +161,7 @@ int RunPlayer(const std::string& argumentsText) {
                       env);
     player = &core;
     // "Options": one dialog per opening, modal to the window.
-    app::PlayerOptionsHost optionsHost(core, associations);
+    app::PlayerOptionsHost optionsHost(core, core, associations);
     menus.optionsDialog = [&] {
         options::OptionsDialog dialog(skin, optionsHost, &window);
         dialog.exec();

@@ -3,6 +3,7 @@
 // icons from the associations the desktop has now.
 
 #include "filetypes/associations.h"
+#include "player/core/player_view.h"
 #include "player/core/settings_access.h"
 #include "player/options/options_host.h"
 
@@ -10,8 +11,9 @@ namespace korvel::app {
 
 class PlayerOptionsHost : public options::OptionsHost {
 public:
-    PlayerOptionsHost(core::SettingsAccess& settings, const filetypes::Associations& associations)
-        : settings_(settings), associations_(associations) {}
+    PlayerOptionsHost(core::SettingsAccess& settings, core::PlayerView& player,
+                      const filetypes::Associations& associations)
+        : settings_(settings), player_(player), associations_(associations) {}
 
     core::Settings LoadConfigurations() override { return settings_.ReloadSettings(); }
     void ApplyOptions(const core::Settings& settings) override { settings_.ApplyOptions(settings); }
@@ -22,6 +24,7 @@ public:
 
 private:
     core::SettingsAccess& settings_;
+    core::PlayerView& player_;  // the choices kept outside the settings file, through its commands
     const filetypes::Associations& associations_;
 };
 

@@ -1,6 +1,7 @@
 #include "player/core/resume_store.h"
 
 #include "platform/system/atomic_file.h"
+#include "platform/system/xdg_folders.h"
 #include "player/core/tolerant.h"
 
 #include <nlohmann/json.hpp>
@@ -32,11 +33,8 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
 ResumeStore::ResumeStore(fs::path file, std::size_t capacity) : file_(std::move(file)), capacity_(std::max<std::size_t>(capacity, 1)) {}
 
 fs::path ResumeStore::DefaultFile() {
-    if (const char* state = std::getenv("XDG_STATE_HOME"); state && state[0] == '/')
-        return (fs::path(state) / "korvel" / "resume.json").lexically_normal();
-    if (const char* home = std::getenv("HOME"); home && home[0] == '/')
-        return (fs::path(home) / ".local" / "state" / "korvel" / "resume.json").lexically_normal();
-    return {};
+    const fs::path state = sys::XdgFolder(sys::XdgBase::State);
+    return state.empty() ? fs::path() : state / "korvel" / "resume.json";
 }
 
 void ResumeStore::load() {

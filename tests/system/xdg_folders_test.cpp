@@ -25,6 +25,8 @@ TEST(XdgFolders, OnlyAnAbsoluteValueCountsElseTheDefaultUnderHome) {
         {XdgBase::Cache, "cache", "/h", "/h/.cache"},
         {XdgBase::Data, "/x/share", "/h", "/x/share"},
         {XdgBase::Data, "", "/h", "/h/.local/share"},
+        {XdgBase::State, "/x/state", "/h", "/x/state"},
+        {XdgBase::State, "state", "/h", "/h/.local/state"},
         // No home: nothing to put the default under.
         {XdgBase::Data, "~/share", "", ""},
         {XdgBase::Config, nullptr, "", ""},
