@@ -150,8 +150,10 @@ int main(int argc, char** argv) {
     registry::RegistryStore registry;
     app::LogindPower power;
     sys::OpticalDriveSource drives;
-    // The file associations, brought to the desktop's menus and defaults whenever they change.
-    filetypes::XdgBridge bridge(registry, filetypes::XdgFolders::fromEnvironment());
+    // The file associations, brought to the desktop's menus and defaults whenever they change; the
+    // desktop's caches of them are refreshed on a thread of their own once the window shows.
+    filetypes::DesktopCaches desktopCaches(filetypes::DesktopCaches::Run::OnWorker);
+    filetypes::XdgBridge bridge(registry, filetypes::XdgFolders::fromEnvironment(), &desktopCaches);
     // A desktop that cannot follow (a read-only mimeapps.list) is told once, when the window shows.
     filetypes::Associations associations(registry, env.programFolder + "korvel", env.programFolder, [&] {
         const auto outcome = bridge.sync();
@@ -214,6 +216,7 @@ int main(int argc, char** argv) {
     }
     if (unloaded) return exitCode;
     window.show();
+    QTimer::singleShot(0, &window, [&desktopCaches] { desktopCaches.start(); });
 
     // Media keys, panels and playerctl; without a session bus the player runs on without it.
     WindowHost host(window);
