@@ -6,11 +6,9 @@
 #include "filetypes/further_types.h"
 #include "filetypes/mimeapps_list.h"
 #include "platform/system/atomic_file.h"
-#include "platform/system/process_runner.h"
 #include "platform/system/xdg_folders.h"
 
 #include <QMimeDatabase>
-#include <QStandardPaths>
 #include <QString>
 
 #include <unistd.h>
@@ -76,19 +74,6 @@ bool writeIfChanged(const fs::path& file, const std::string& text, std::string* 
 bool removeFile(const fs::path& file) {
     std::error_code error;
     return fs::remove(file, error);
-}
-
-void runTool(const char* name, const fs::path& folder) {
-    const QString tool = QStandardPaths::findExecutable(QString::fromUtf8(name));
-    if (tool.isEmpty()) return;
-    sys::ProcessRequest request;
-    request.argv = {tool.toStdString(), folder.string()};
-    request.timeoutMs = 20000;
-    try {
-        (void)sys::RunProcess(request);
-    } catch (...) {
-        // A refresh that cannot run leaves the caches as they were; the files are right.
-    }
 }
 
 std::string xmlEscape(std::string_view text) {
@@ -171,8 +156,8 @@ std::string OwnMimePackage(const std::vector<std::size_t>& indexes) {
            package + "</mime-info>\n";
 }
 
-XdgBridge::XdgBridge(registry::RegistryStore& store, XdgFolders folders)
-    : store_(store), folders_(std::move(folders)) {}
+XdgBridge::XdgBridge(registry::RegistryStore& store, XdgFolders folders, DesktopCaches* caches)
+    : store_(store), folders_(std::move(folders)), caches_(caches ? *caches : atOnce_) {}
 
 fs::path XdgBridge::playerEntryFile() const { return folders_.dataHome / "applications" / kPlayerEntryId; }
 
@@ -185,6 +170,8 @@ fs::path XdgBridge::legacyEntryFile(std::size_t index) const {
 fs::path XdgBridge::mimePackageFile() const { return folders_.dataHome / "mime" / "packages" / "korvel.xml"; }
 
 XdgBridge::Outcome XdgBridge::sync() {
+    // The defaults remembered, one value per MIME type, saved in one write.
+    registry::RegistryStore::Batch saveOnce(store_);
     Associations reader(store_, "", "");
     const auto root = registry::kClassesRoot;
     Outcome outcome;
@@ -218,7 +205,7 @@ XdgBridge::Outcome XdgBridge::sync() {
     } else {
         mimeChanged = removeFile(mimePackageFile());
     }
-    if (mimeChanged) runTool("update-mime-database", folders_.dataHome / "mime");
+    if (mimeChanged) caches_.refresh("update-mime-database", folders_.dataHome / "mime");
 
     bool entriesChanged = false;
     if (registered) {
@@ -303,7 +290,7 @@ XdgBridge::Outcome XdgBridge::sync() {
         entriesChanged |= removeFile(playerEntryFile());
         entriesChanged |= removeFile(addEntryFile());
     }
-    if (entriesChanged) runTool("update-desktop-database", folders_.dataHome / "applications");
+    if (entriesChanged) caches_.refresh("update-desktop-database", folders_.dataHome / "applications");
 
     // Told once: the same problem at the next start says nothing more.
     const std::string told = reader.ReadRegString(registry::kCurrentUser, kProblemKey, kProblemValue, "");

@@ -12,6 +12,7 @@
 // is, and sync() says so; every file is replaced atomically, so the user's other associations
 // never suffer.
 
+#include "filetypes/desktop_caches.h"
 #include "filetypes/desktop_entries.h"
 #include "platform/registry/registry_store.h"
 
@@ -50,7 +51,8 @@ inline constexpr std::string_view kProblemValue = "DesktopProblem";
 
 class XdgBridge {
 public:
-    XdgBridge(registry::RegistryStore& store, XdgFolders folders);
+    // caches: where the desktop's caches are refreshed after a change; null: at once.
+    XdgBridge(registry::RegistryStore& store, XdgFolders folders, DesktopCaches* caches = nullptr);
 
     struct Outcome {
         std::string problem;      // what could not be brought in line; "" when all is
@@ -69,6 +71,8 @@ public:
 private:
     registry::RegistryStore& store_;
     XdgFolders folders_;
+    DesktopCaches atOnce_;
+    DesktopCaches& caches_;
 };
 
 }  // namespace korvel::filetypes

@@ -117,6 +117,7 @@ Status RegistryStore::modify(Root root, const std::function<Status(KeyNode& tree
     if (batchLock_) {
         KeyNode* tree = nullptr;
         if (const Status status = batchTree(root, tree); status != Status::Success) return status;
+        pending_[static_cast<int>(root)]->changed = true;
         return change(*tree);
     }
     if (const Status status = ensureFolder(folder_); status != Status::Success) return status;
@@ -188,17 +189,27 @@ RegistryStore::Batch::Batch(RegistryStore& store) : store_(store) {
         store_.batchLock_.reset();
 }
 
-RegistryStore::Batch::~Batch() {
+RegistryStore::Batch::~Batch() { (void)end(); }
+
+Status RegistryStore::Batch::end() {
+    if (std::exchange(ended_, true)) return Status::Success;
+    Status result = Status::Success;
     if (--store_.batchDepth_ == 0) {
         for (const Root root : {Root::ClassesRoot, Root::CurrentUser}) {
             std::optional<Pending>& pending = store_.pending_[static_cast<int>(root)];
-            if (!pending) continue;
-            (void)store_.save(root, std::move(*pending->tree), pending->before, pending->writable, pending->stamp);
+            if (!pending || !pending->changed) {
+                pending.reset();
+                continue;
+            }
+            const Status saved =
+                store_.save(root, std::move(*pending->tree), pending->before, pending->writable, pending->stamp);
+            if (result == Status::Success) result = saved;
             pending.reset();
         }
         store_.batchLock_.reset();
     }
     store_.batchMutex_.unlock();
+    return result;
 }
 
 Status RegistryStore::inspect(Key key, const std::function<Status(const KeyNode& node)>& read) const {

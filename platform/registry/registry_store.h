@@ -84,12 +84,15 @@ public:
     class Batch {
     public:
         explicit Batch(RegistryStore& store);
-        ~Batch();
+        ~Batch();  // ends it, as end() does
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
+        // Ends the batch now; the outermost saves its changes and answers how the saving went.
+        Status end();
 
     private:
         RegistryStore& store_;
+        bool ended_ = false;
     };
 
 private:
@@ -146,6 +149,7 @@ private:
         std::string before;
         bool writable = true;
         FileStamp stamp;
+        bool changed = false;  // only read so far: nothing to save
     };
     mutable std::recursive_mutex batchMutex_;  // held by a batch while it lives; guards the below
     int batchDepth_ = 0;

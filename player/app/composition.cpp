@@ -1,6 +1,7 @@
 #include "player/app/composition.h"
 
 #include "filetypes/associations.h"
+#include "filetypes/desktop_caches.h"
 #include "filetypes/xdg_bridge.h"
 #include "platform/engine/vlc/vlc_engine.h"
 #include "platform/registry/registry_store.h"
@@ -129,8 +130,10 @@ int RunPlayer(const std::string& argumentsText) {
     registry::RegistryStore registry;
     app::LogindPower power;
     sys::OpticalDriveSource drives;
-    // The file associations, brought to the desktop's menus and defaults whenever they change.
-    filetypes::XdgBridge bridge(registry, filetypes::XdgFolders::fromEnvironment());
+    // The file associations, brought to the desktop's menus and defaults whenever they change; the
+    // desktop's caches of them are refreshed on a thread of their own once the window shows.
+    filetypes::DesktopCaches desktopCaches(filetypes::DesktopCaches::Run::OnWorker);
+    filetypes::XdgBridge bridge(registry, filetypes::XdgFolders::fromEnvironment(), &desktopCaches);
     // A desktop that cannot follow (a read-only mimeapps.list) is told once, when the window shows.
     filetypes::Associations associations(registry, env.programFolder + "korvel", env.programFolder, [&] {
         const auto outcome = bridge.sync();
@@ -203,6 +206,7 @@ int RunPlayer(const std::string& argumentsText) {
     }
     if (unloaded) return exitCode;
     window.show();
+    QTimer::singleShot(0, &window, [&desktopCaches] { desktopCaches.start(); });
 
     // Media keys, panels and playerctl; without a session bus the player runs on without it.
     WindowHost host(window);

@@ -45,7 +45,7 @@ SkinImages LoadSkinImages(const std::string& programFolder) {
             qCDebug(lcSkin).noquote() << "no picture:" << path;
             continue;
         }
-        if (const QString hi = doubleName(path); QFileInfo::exists(hi)) skin.double_[slot] = read(hi);
+        skin.doublePath_[slot] = doubleName(path);
     }
     if (missing > 0) qCInfo(lcSkin) << missing << "skin pictures missing or unreadable in" << folder;
     return skin;
@@ -54,7 +54,11 @@ SkinImages LoadSkinImages(const std::string& programFolder) {
 const QImage* SkinImages::image(int slot, qreal devicePixelRatio) const {
     if (slot < 0 || slot >= chrome::slot::Count) return nullptr;
     const auto i = static_cast<std::size_t>(slot);
-    if (devicePixelRatio > 1 && !double_[i].isNull()) return &double_[i];
+    if (devicePixelRatio > 1 && !doublePath_[i].isEmpty()) {
+        std::optional<QImage>& hi = double_[i];
+        if (!hi) hi = QFileInfo::exists(doublePath_[i]) ? read(doublePath_[i]) : QImage();
+        if (!hi->isNull()) return &*hi;
+    }
     return normal_[i].isNull() ? nullptr : &normal_[i];
 }
 

@@ -7,8 +7,10 @@
 #include <QImage>
 #include <QPixmap>
 #include <QSize>
+#include <QString>
 
 #include <array>
+#include <optional>
 #include <string>
 
 class QPainter;
@@ -18,18 +20,21 @@ namespace korvel::ui {
 class SkinImages {
 public:
     // A slot's picture for a device pixel ratio: the "@2x" file above 1 where there is one.
-    // Null when the slot has no readable picture.
+    // Null when the slot has no readable picture. Called from the GUI thread only.
     const QImage* image(int slot, qreal devicePixelRatio) const;
     bool has(int slot) const { return image(slot, 1) != nullptr; }
 
 private:
     friend SkinImages LoadSkinImages(const std::string& programFolder);
     std::array<QImage, chrome::slot::Count> normal_;
-    std::array<QImage, chrome::slot::Count> double_;
+    // The "@2x" files, read at their first use: most screens never need them, and reading them
+    // would double the start-up's decoding. Null once read when there is none.
+    std::array<QString, chrome::slot::Count> doublePath_;
+    mutable std::array<std::optional<QImage>, chrome::slot::Count> double_;
 };
 
-// Reads every picture of the slot table from programFolder (ending in "/") and its "@2x"
-// companion when there is one. A missing or unreadable file leaves its slot empty.
+// Reads every picture of the slot table from programFolder (ending in "/"); its "@2x" companion
+// is read when a screen first asks for it. A missing or unreadable file leaves its slot empty.
 SkinImages LoadSkinImages(const std::string& programFolder);
 
 // One window's scaled copies of the skin, each kept for the size it was last drawn at.

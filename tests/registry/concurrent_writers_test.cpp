@@ -132,5 +132,20 @@ TEST_F(ConcurrentWriters, ABatchIsSavedOnceAndAnotherWriterWaitsForIt) {
     EXPECT_TRUE(strayFiles().empty());
 }
 
+// A root the batch only read keeps its file as another writer left it, in whatever form.
+TEST_F(ConcurrentWriters, ABatchSavesOnlyTheRootsItChanged) {
+    const std::string byHand = "[A]\n\"b\" = sz \"2\"\n";
+    writeBytes(userFile(), byHand);
+    RegistryStore store(folder_);
+    {
+        RegistryStore::Batch batch(store);
+        EXPECT_EQ(get(store, kCurrentUser, "A", "b"), "2");
+        ASSERT_EQ(put(store, kClassesRoot, ".mkv", "", "Korvel.mkv"), Status::Success);
+        EXPECT_EQ(batch.end(), Status::Success);
+    }
+    EXPECT_EQ(readBytes(userFile()), byHand);
+    EXPECT_EQ(get(store, kClassesRoot, ".mkv", ""), "Korvel.mkv");
+}
+
 }  // namespace
 }  // namespace korvel::registry::testing

@@ -151,6 +151,25 @@ TEST_F(DamagedStoreFile, AFileRepairedMeanwhileIsWrittenAgain) {
     EXPECT_EQ(get(store, kCurrentUser, "A", "v"), "<status 2>");  // made to the damaged file only
 }
 
+// A batch makes its changes in memory; its end says when one root's file could not take them,
+// and still saves the other's.
+TEST_F(DamagedStoreFile, ABatchsEndSaysWhatCouldNotBeSaved) {
+    const std::string damaged = "[A]\n\x01" "B]\n\"b\" = sz \"2\"\n";
+    writeBytes(userFile(), damaged);
+    RegistryStore store(folder_);
+    RegistryStore::Batch batch(store);
+    {
+        RegistryStore::Batch inner(store);
+        ASSERT_EQ(put(store, kCurrentUser, "A", "v", "memory"), Status::Success);
+        EXPECT_EQ(inner.end(), Status::Success) << "the outer batch saves";
+    }
+    ASSERT_EQ(put(store, kClassesRoot, ".mkv", "", "Korvel.mkv"), Status::Success);
+    EXPECT_EQ(batch.end(), Status::RegistryCorrupt);
+    EXPECT_TRUE(readBytes(userFile()) == damaged);
+    RegistryStore nextRun(folder_);
+    EXPECT_EQ(get(nextRun, kClassesRoot, ".mkv", ""), "Korvel.mkv");
+}
+
 TEST_F(DamagedStoreFile, ALinkInPlaceOfTheFileIsReplacedAndWhatItPointsAtIsKept) {
     const std::string precious = "root:x:0:0:root:/root:/bin/sh\n";
     writeBytes(root_ / "passwd", precious);

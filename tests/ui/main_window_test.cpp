@@ -280,6 +280,25 @@ TEST_F(MainWindowTest, MissingPicturesAreLeftOutAndTheRestStillWorks) {
               QColor(0x16, 0x19, 0x1e));
 }
 
+// A "@2x" picture is read when a screen first asks for it, not at start-up: one written after the
+// skin was loaded is the one given at a ratio of 2, read once; a slot without one gives its own.
+TEST_F(MainWindowTest, DoublePicturesAreReadWhenAScreenFirstAsksForThem) {
+    const int play = chrome::FaceSlot(chrome::slot::Play, core::ButtonState::Normal);
+    const int stop = chrome::FaceSlot(chrome::slot::Stop, core::ButtonState::Normal);
+    open();
+    QImage twice(QSize(50, 40), QImage::Format_ARGB32_Premultiplied);
+    twice.fill(Qt::red);
+    ASSERT_TRUE(twice.save(QString::fromStdString((program / "images/Normal/Play@2x.png").string())));
+    const QImage* one = skin->image(play, 1);
+    ASSERT_NE(one, nullptr);
+    EXPECT_NE(one->size(), twice.size());
+    const QImage* two = skin->image(play, 2);
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(two->size(), twice.size());
+    EXPECT_EQ(skin->image(play, 2), two);
+    EXPECT_EQ(skin->image(stop, 2), skin->image(stop, 1));
+}
+
 TEST_F(MainWindowTest, CancelShowsWhileFilesAreQueuedAndDropsTheRest) {
     open();
     auto* cancel = window->findChild<QLabel*>(QStringLiteral("cancelAdding"));

@@ -66,6 +66,8 @@ const ClassInfo* findClass(const GUID& clsid) {
 }
 
 HRESULT registerServer(RegistryStore& store, const std::string& libraryPath) {
+    // Saved in one write rather than one per value: this runs at a player's first start.
+    RegistryStore::Batch batch(store);
     Writer w{store};
     const std::string lib = guidText(LIBID_Nimbrel);
     const std::string folder = std::filesystem::path(libraryPath).parent_path().string();
@@ -100,10 +102,12 @@ HRESULT registerServer(RegistryStore& store, const std::string& libraryPath) {
             w.put(ikey + "\\TypeLib", "Version", kTypeLibVersion);
         }
     }
-    return w.ok ? S_OK : SELFREG_E_CLASS;
+    const bool saved = batch.end() == Status::Success;
+    return w.ok && saved ? S_OK : SELFREG_E_CLASS;
 }
 
 HRESULT unregisterServer(RegistryStore& store) {
+    RegistryStore::Batch batch(store);
     bool ok = true;
     for (const auto& c : servedClasses()) {
         ok = deleteTree(store, clsidKey(c)) && ok;
@@ -112,6 +116,7 @@ HRESULT unregisterServer(RegistryStore& store) {
         ok = deleteTree(store, "Interface\\" + guidText(c.eventInterface)) && ok;
     }
     ok = deleteTree(store, "TypeLib\\" + guidText(LIBID_Nimbrel)) && ok;
+    ok = batch.end() == Status::Success && ok;
     return ok ? S_OK : SELFREG_E_CLASS;
 }
 

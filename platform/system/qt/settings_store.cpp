@@ -59,7 +59,12 @@ std::string SettingsStore::get(const std::string& section, const std::string& ke
 
 bool SettingsStore::set(const std::string& section, const std::string& key, const std::string& value) {
     QSettings settings = open(application_);
-    settings.setValue(keyOf(section, key), QString::fromStdString(value));
+    // Each writing saves the whole file to disk; a start mostly finds its records as the last
+    // start left them.
+    const QString text = QString::fromStdString(value);
+    const QVariant stored = settings.value(keyOf(section, key));
+    if (settings.status() == QSettings::NoError && stored.isValid() && stored.toString() == text) return true;
+    settings.setValue(keyOf(section, key), text);
     settings.sync();
     if (settings.status() == QSettings::NoError) return true;
     struct stat st {};
