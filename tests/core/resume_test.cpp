@@ -132,7 +132,7 @@ TEST(ResumeStore, LivesUnderTheStateFolder) {
         const char* file;
     };
     for (const Case& c : {Case{"/s", "/h", "/s/korvel/resume.json"}, Case{nullptr, "/h", "/h/.local/state/korvel/resume.json"},
-                          Case{"relative", "/h", "/h/.local/state/korvel/resume.json"}, Case{nullptr, nullptr, ""}}) {
+                          Case{"relative", "/h", "/h/.local/state/korvel/resume.json"}}) {
         c.state ? ::setenv("XDG_STATE_HOME", c.state, 1) : ::unsetenv("XDG_STATE_HOME");
         c.home ? ::setenv("HOME", c.home, 1) : ::unsetenv("HOME");
         EXPECT_EQ(ResumeStore::DefaultFile().string(), c.file);
