@@ -4,6 +4,7 @@
 
 #include "platform/engine/vlc/vlc_engine.h"
 #include "tests/core/menu_fixture.h"
+#include "tests/support/headless_engine.h"
 #include "tests/support/run_tool.h"
 
 #include <gtest/gtest.h>
@@ -44,12 +45,7 @@ protected:
     static void SetUpTestSuite() {
         folder_ = new TempFolder;
         // libVLC must find neither the user's settings nor a display or sound server.
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
-            setenv(name, folder_->path().c_str(), 1);
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        unsetenv("PULSE_SERVER");
-        setenv("KORVEL_ENGINE_DUMMY", "1", 1);
+        test::UseHeadlessEngine(folder_->path());
         const fs::path clip = folder_->path() / "clip.mpg";
         ASSERT_EQ(0, RunTool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
                               "testsrc=size=720x576:rate=25:duration=4", "-f", "lavfi", "-i",

@@ -6,6 +6,7 @@
 
 #include "platform/engine/vlc/vlc_engine.h"
 #include "tests/core/menu_fixture.h"
+#include "tests/support/headless_engine.h"
 #include "tests/support/run_tool.h"
 
 #include <gtest/gtest.h>
@@ -29,12 +30,7 @@ protected:
     static void SetUpTestSuite() {
         folder_ = new TempFolder;
         // libVLC must find neither the user's settings nor a display or sound server.
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
-            setenv(name, folder_->path().c_str(), 1);
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        unsetenv("PULSE_SERVER");
-        setenv("KORVEL_ENGINE_DUMMY", "1", 1);
+        test::UseHeadlessEngine(folder_->path());
         const fs::path& f = folder_->path();
         WriteBytes(f / "english.srt", Cue("Hello"));
         WriteBytes(f / "french.srt", Cue("Bonjour"));
